@@ -1,0 +1,39 @@
+// The window's four timers, on a clock passed in (ms). The real form drives them from SDL's
+// tick count, the tests from a virtual clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace tillo {
+
+enum class TimerId { FrameTimer, BombenTimer, SchrittTimer, IntroTimer };
+inline constexpr int kTimerCount = 4;
+
+class Timers {
+ public:
+  struct Timer {
+    uint32_t intervalMs = 1000;
+    bool enabled = false;
+    uint64_t dueMs = 0;
+  };
+
+  void SetInterval(TimerId id, uint32_t ms) { timer(id).intervalMs = ms; }
+  // Switching a timer on (also off and on again within one handler) starts its interval anew.
+  void SetEnabled(TimerId id, bool on, uint64_t nowMs);
+  bool Enabled(TimerId id) const { return timers_[Index(id)].enabled; }
+  // The earliest due time of an enabled timer, if any.
+  std::optional<uint64_t> NextDue() const;
+  // The enabled timer that is due at `nowMs`, lowest id first, and schedules its next tick.
+  // A timer that is late by more than an interval fires once and resumes its pace from now:
+  // missed ticks are dropped, never delivered in a burst.
+  std::optional<TimerId> TakeDue(uint64_t nowMs);
+
+ private:
+  static int Index(TimerId id) { return static_cast<int>(id); }
+  Timer& timer(TimerId id) { return timers_[Index(id)]; }
+  std::array<Timer, kTimerCount> timers_{};
+};
+
+}  // namespace tillo
