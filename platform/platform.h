@@ -102,16 +102,18 @@ class FormEvents {
   virtual void OnComboBox1Select(int index) = 0;
   virtual void OnButtonClick(int button) = 0;  // 1 = start, 2..5 = player key capture
   virtual void OnCheckBox1(bool checked) = 0;
-  virtual const SettingsControls& Controls() const = 0;
+  virtual const SettingsControls& SettingsView() const = 0;
 };
 
 class Form {
  public:
   virtual ~Form() = default;
   virtual Timers& timers() = 0;
+  virtual uint64_t NowMs() const = 0;  // the clock the timers run on
   virtual void SetCursor(Cursor cursor) = 0;
-  // Ends the message loop after the current handler; the program then shuts down.
-  virtual void Close() = 0;
+  // Ends the message loop after the current handler; the program then shuts down and exits
+  // with `exitStatus`.
+  virtual void Close(int exitStatus) = 0;
   // Shows an error the way the class library's default handler did: a message box.
   virtual void ShowError(const std::string& message) = 0;
   // Moves the window's outer corner, in screen pixels.

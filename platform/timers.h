@@ -25,7 +25,7 @@ class Timers {
   bool Enabled(TimerId id) const { return timers_[Index(id)].enabled; }
   // The earliest due time of an enabled timer, if any.
   std::optional<uint64_t> NextDue() const;
-  // The enabled timer that is due at `nowMs`, lowest id first, and schedules its next tick.
+  // The enabled timer that is due at `nowMs`, earliest first, and schedules its next tick.
   // A timer that is late by more than an interval fires once and resumes its pace from now:
   // missed ticks are dropped, never delivered in a burst.
   std::optional<TimerId> TakeDue(uint64_t nowMs);

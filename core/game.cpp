@@ -1,0 +1,61 @@
+#include "core/game.h"
+
+#include "core/frame.h"
+#include "core/startup.h"
+#include "frontend/settings_window.h"
+#include "levels/editor.h"
+#include "play/bombs.h"
+#include "play/input.h"
+#include "play/rounds.h"
+
+namespace tillo {
+
+void Game::SetTimer(TimerId id, bool on) {
+  platform.form.timers().SetEnabled(id, on, platform.form.NowMs());
+}
+
+void Game::OnTimer(TimerId id) {
+  switch (id) {
+    case TimerId::FrameTimer:
+      FrameTimerTimer(*this);
+      break;
+    case TimerId::BombenTimer:
+      BombenTimerTimer(*this);
+      break;
+    case TimerId::SchrittTimer:
+      SchrittTimerTimer(*this);
+      break;
+    case TimerId::IntroTimer:
+      IntroTimerTimer(*this);
+      break;
+  }
+}
+
+void Game::OnKeyDown(uint16_t virtualKey) { FormKeyDown(*this, virtualKey); }
+
+void Game::OnMouseDown(MouseButton button, int x, int y) {
+  if (EditorMode) EditorMouseDown(*this, button, x, y);
+}
+
+void Game::OnComboBox1Select(int index) { ComboBox1Select(*this, index); }
+
+void Game::OnButtonClick(int button) {
+  if (button == 1) {
+    Button1Click(*this);
+  } else if (button >= 2 && button <= 5) {
+    PlayerButtonClick(*this, button - 2);
+  }
+}
+
+void Game::OnCheckBox1(bool checked) { Controls.CheckBox1 = checked; }
+
+void FormKeyDown(Game& g, uint16_t key) {
+  if (g.EditorMode) {
+    EditorKeyDown(g, key);
+  } else if (key == VK_ESCAPE && g.GameScreen >= scrLogo && g.GameScreen <= scrCredits) {
+    BackToMenu(g);
+  }
+  CaptureKey(g, key);
+}
+
+}  // namespace tillo

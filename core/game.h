@@ -1,0 +1,30 @@
+// The game object: the state plus the platform it draws, sounds and reads input through. It is
+// the window's event sink: every timer tick, key and click arrives here and goes to its handler.
+#pragma once
+
+#include "core/game_state.h"
+#include "platform/platform.h"
+
+namespace tillo {
+
+struct Game : GameState, FormEvents {
+  explicit Game(Platform& p) : platform(p) {}
+
+  Platform& platform;
+
+  void OnTimer(TimerId id) override;
+  void OnKeyDown(uint16_t virtualKey) override;
+  void OnMouseDown(MouseButton button, int x, int y) override;
+  void OnComboBox1Select(int index) override;
+  void OnButtonClick(int button) override;
+  void OnCheckBox1(bool checked) override;
+  const SettingsControls& SettingsView() const override { return Controls; }
+
+  // Switches a window timer on or off; on again restarts its interval.
+  void SetTimer(TimerId id, bool on);
+};
+
+// The window's key-down event: editor keys, Escape back to the menu, the settings key capture.
+void FormKeyDown(Game& g, uint16_t key);
+
+}  // namespace tillo

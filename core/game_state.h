@@ -1,0 +1,104 @@
+// The game's whole state: every global of the game by its name, in one object that lives for
+// the whole run (and is made fresh in each test). Handlers read and write it directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace tillo {
+
+inline constexpr int kColumns = 40;
+inline constexpr int kRows = 28;
+inline constexpr int kCells = kColumns * kRows;  // 1120, also the size of a level file
+inline constexpr int kPlayers = 4;
+inline constexpr int kKeysPerPlayer = 5;  // left, right, up, down, bomb
+inline constexpr uint8_t kFieldTop = 32;  // px: playfield row 0 starts below the heading band
+
+enum GameScreenValue : uint8_t {
+  scrSettings = 0,
+  scrLogo = 1,
+  scrTitle = 2,
+  scrMainMenu = 3,
+  scrRoundSetup = 4,
+  scrPlay = 5,
+  scrWinner = 6,
+  scrCredits = 7,
+};
+
+enum EditorDialogValue : uint8_t {
+  dlgNone = 0,
+  dlgSaveNumber = 1,
+  dlgLoadNumber = 2,
+  dlgConfirmOverwrite = 3,
+  dlgConfirmLoad = 4,
+  dlgConfirmNew = 5,
+  dlgSaveError = 6,
+  dlgLoadError = 7,
+  dlgConfirmExit = 8,
+  dlgNoLevels = 9,
+};
+
+// One byte per cell, column-major: cell (c, r) is byte c * 28 + r, as in the level files.
+struct Grid {
+  std::array<uint8_t, kCells> bytes{};
+  uint8_t& operator()(int c, int r) { return bytes[c * kRows + r]; }
+  uint8_t operator()(int c, int r) const { return bytes[c * kRows + r]; }
+};
+
+struct TJoystick {
+  bool Valid = false;
+  bool Present = false;
+  uint8_t Id = 0;
+  JOYCAPSA Caps{};
+  JOYINFO Info{};
+  std::array<bool, 4> ButtonsHeld{};
+  bool Left = false, Right = false, Up = false, Down = false;
+};
+
+struct TPlayer {
+  uint8_t X = 0;
+  uint8_t Y = 0;
+  uint8_t Frame = 0;
+  bool WantLeft = false, WantRight = false, WantUp = false, WantDown = false, WantBomb = false;
+  uint8_t StepPhase = 0;
+  bool Dead = false;
+  std::array<uint16_t, kKeysPerPlayer> Keys{};  // Windows virtual-key codes
+  TJoystick Joystick{};
+};
+
+struct GameState {
+  bool DisplayCreated = false;  // AdDraw and AdImageList exist (the start button has run)
+
+  uint8_t GameScreen = scrSettings;
+  uint8_t Winner = 0;
+  uint8_t EditorDialog = dlgNone;
+  uint8_t EditorLevel = 0;
+  uint8_t FieldTop = 0;  // 32 once the game is started
+  uint8_t EditorBlock = 0;
+  uint8_t EditorFloor = 0;
+  uint8_t Language = 0;  // 0 German, 1 English
+  uint8_t MenuItem = 0;
+  uint8_t LevelNumber = 0;
+  uint8_t LevelCount = 0;
+  uint8_t LastPlayer = 0;
+  uint8_t StepSound = 0;
+  uint8_t KeyCaptureSlot = 0;
+  bool EditorMode = false;
+  bool LevelDirty = false;
+  bool EnterLatch = false;
+  std::string AppDir;  // the program's folder, ending in '/'
+
+  Grid BlockMap;  // bit 7 floor variant, bits 0..6 block code
+  Grid FireMap;   // 0 empty, 1..48 flame, 49 ignition, 50..255 fuse
+  std::array<TPlayer, kPlayers> Players{};
+
+  SettingsControls Controls;  // the settings window's controls (captions, CheckBox1, ...)
+
+  std::mt19937 Random;  // seeded once by FormCreate
+};
+
+}  // namespace tillo

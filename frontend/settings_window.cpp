@@ -1,0 +1,82 @@
+#include "frontend/settings_window.h"
+
+#include <string>
+
+#include "frontend/settings_file.h"
+#include "frontend/text_table.h"
+
+namespace tillo {
+namespace {
+
+constexpr int kTextPlayer = 11, kTextGroup = 17, kTextFullScreen = 18, kTextLanguage = 19,
+              kTextStart = 20, kTextKeysFor = 21, kTextKeyFor = 22, kTextKeyLeft = 23;
+
+std::string CaptureLabel(Game& g, int key) {
+  return std::string(Text(g, kTextKeyFor)) + " " + std::string(Text(g, kTextKeyLeft + key));
+}
+
+void CreateTimers(Game& g) {
+  Timers& t = g.platform.form.timers();
+  t.SetInterval(TimerId::FrameTimer, 40);
+  t.SetInterval(TimerId::BombenTimer, 40);
+  t.SetInterval(TimerId::SchrittTimer, 120);
+  t.SetInterval(TimerId::IntroTimer, 3000);
+  g.SetTimer(TimerId::SchrittTimer, true);
+}
+
+}  // namespace
+
+void FormCreate(Game& g) {
+  CreateTimers(g);
+  g.Random.seed(g.platform.system.Counter());
+  g.Controls.Caption = std::string("PLUVEN Tillo ") + kVersion;
+  g.AppDir = g.platform.system.ProgramFolder();
+  LoadSettings(g);
+  g.GameScreen = scrSettings;
+  g.Controls.ComboBox1 = g.Language;
+  Form& form = g.platform.form;
+  form.Place(form.ScreenWidth() / 2 - 320, form.ScreenHeight() / 2 - 240);
+}
+
+void SprachUmwandlung(Game& g) {
+  SettingsControls& c = g.Controls;
+  c.GroupBox1 = Text(g, kTextGroup);
+  c.CheckBox1Caption = Text(g, kTextFullScreen);
+  c.Button1 = Text(g, kTextStart);
+  for (int p = 0; p < kPlayers; ++p) {
+    c.PlayerButtons[p] = std::string(Text(g, kTextPlayer)) + " " + std::to_string(p + 1);
+  }
+  c.Label1 = Text(g, kTextLanguage);
+  c.Label2 = Text(g, kTextKeysFor);
+  c.Label3 = Text(g, kTextKeyFor);
+}
+
+void ComboBox1Select(Game& g, int index) {
+  g.Language = static_cast<uint8_t>(index);
+  g.Controls.ComboBox1 = index;
+  SprachUmwandlung(g);
+}
+
+void PlayerButtonClick(Game& g, int player) {
+  g.KeyCaptureSlot = static_cast<uint8_t>(1 + kKeysPerPlayer * player);
+  g.Controls.Label3 = CaptureLabel(g, 0);
+  g.Controls.Label3Visible = true;
+  g.Controls.GroupBox1Enabled = false;
+}
+
+void CaptureKey(Game& g, uint16_t key) {
+  if (g.GameScreen != scrSettings || g.KeyCaptureSlot < 1 || g.KeyCaptureSlot > 20) return;
+  int s = g.KeyCaptureSlot - 1;
+  int k = s % kKeysPerPlayer;
+  g.Players[s / kKeysPerPlayer].Keys[k] = key;
+  if (k < 4) {
+    ++g.KeyCaptureSlot;
+    g.Controls.Label3 = CaptureLabel(g, (g.KeyCaptureSlot - 1) % kKeysPerPlayer);
+  } else {
+    g.KeyCaptureSlot = 0;
+    g.Controls.Label3Visible = false;
+    g.Controls.GroupBox1Enabled = true;
+  }
+}
+
+}  // namespace tillo

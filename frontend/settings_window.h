@@ -1,0 +1,18 @@
+// The settings window shown before the game starts: language, the players' keys, full screen.
+#pragma once
+
+#include "core/game.h"
+
+namespace tillo {
+
+inline constexpr char kVersion[] = "0.55";
+
+void FormCreate(Game& g);
+void SprachUmwandlung(Game& g);
+void ComboBox1Select(Game& g, int index);
+// Button2Click .. Button5Click: start capturing the five keys of player 1..4.
+void PlayerButtonClick(Game& g, int player);
+// The last step of the window's key-down event: stores a captured key.
+void CaptureKey(Game& g, uint16_t key);
+
+}  // namespace tillo

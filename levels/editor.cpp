@@ -1,0 +1,153 @@
+#include "levels/editor.h"
+
+#include "levels/level_files.h"
+#include "platform/file_io.h"
+#include "play/input.h"
+#include "play/rounds.h"
+
+namespace tillo {
+namespace {
+
+constexpr int kIconsLeft = 544;  // px: save, load, new, 32 px each
+
+void OpenLoadPrompt(Game& g) {
+  CountLevels(g);
+  g.EditorDialog = g.LevelCount > 0 ? dlgLoadNumber : dlgNoLevels;
+}
+
+void AskNew(Game& g) {
+  if (g.LevelDirty) {
+    g.EditorDialog = dlgConfirmNew;
+  } else {
+    NewLevel(g);
+  }
+}
+
+void Load(Game& g) { LoadLevel(g, LevelPath(g, g.EditorLevel + 1)); }
+void Save(Game& g) { SaveLevel(g, LevelPath(g, g.EditorLevel + 1)); }
+
+void Confirm(Game& g) {
+  switch (g.EditorDialog) {
+    case dlgSaveNumber:
+      if (FileExists(LevelPath(g, g.EditorLevel + 1))) {
+        g.EditorDialog = dlgConfirmOverwrite;
+      } else {
+        Save(g);
+      }
+      break;
+    case dlgLoadNumber:
+      if (g.LevelDirty) {
+        g.EditorDialog = dlgConfirmLoad;
+      } else {
+        Load(g);
+      }
+      break;
+    case dlgConfirmOverwrite:
+      Save(g);
+      break;
+    case dlgConfirmLoad:
+      Load(g);
+      break;
+    case dlgConfirmNew:
+      NewLevel(g);
+      break;
+    case dlgConfirmExit:
+      BackToMenu(g);
+      break;
+    default:
+      break;
+  }
+}
+
+void ChangeNumber(Game& g, int delta) {
+  if (g.EditorDialog != dlgSaveNumber && g.EditorDialog != dlgLoadNumber) return;
+  int top = g.EditorDialog == dlgSaveNumber ? 255 : g.LevelCount - 1;
+  if (delta > 0 && g.EditorLevel < top) ++g.EditorLevel;
+  if (delta < 0 && g.EditorLevel > 0) --g.EditorLevel;
+}
+
+}  // namespace
+
+void NewLevel(GameState& s) {
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      bool edgeColumn = c == 0 || c == kColumns - 1;
+      bool edgeRow = r == 0 || r == kRows - 1;
+      s.BlockMap(c, r) = edgeRow ? 6 : edgeColumn ? 7 : 0;
+    }
+  }
+  s.BlockMap(0, 0) = 2;
+  s.BlockMap(kColumns - 1, 0) = 3;
+  s.BlockMap(kColumns - 1, kRows - 1) = 4;
+  s.BlockMap(0, kRows - 1) = 5;
+  s.LevelDirty = false;
+  s.EditorDialog = dlgNone;
+}
+
+void EditorMouseDown(Game& g, MouseButton button, int x, int y) {
+  if (y >= g.FieldTop) {
+    g.LevelDirty = true;  // any press on the field, even one that paints nothing
+    int c = x / 16, r = (y - g.FieldTop) / 16;
+    if (x < 0 || c >= kColumns || r >= kRows) return;
+    if (button == MouseButton::mbLeft) g.BlockMap(c, r) = g.EditorFloor * 128 + g.EditorBlock;
+    if (button == MouseButton::mbRight) g.BlockMap(c, r) = g.EditorFloor * 128;
+    return;
+  }
+  if (y >= 8 && y <= 24) {
+    if (x >= 64 && x <= 95) g.EditorFloor = static_cast<uint8_t>((x - 64) / 16);
+    if (x >= 132 && x <= 467) g.EditorBlock = static_cast<uint8_t>((x - 116) / 16);
+  }
+  if (x >= kIconsLeft && x < kIconsLeft + 96 && g.EditorDialog == dlgNone) {
+    switch ((x - kIconsLeft) / 32) {
+      case 0:
+        g.EditorDialog = dlgSaveNumber;
+        break;
+      case 1:
+        OpenLoadPrompt(g);
+        break;
+      case 2:
+        AskNew(g);
+        break;
+    }
+  }
+}
+
+void EditorKeyDown(Game& g, uint16_t key) {
+  if (g.EditorDialog == dlgNone) {
+    switch (key) {
+      case VK_F2:
+        g.EditorDialog = dlgSaveNumber;
+        break;
+      case VK_F4:
+        OpenLoadPrompt(g);
+        break;
+      case VK_F5:
+        AskNew(g);
+        break;
+      case VK_ESCAPE:
+        if (g.LevelDirty) {
+          g.EditorDialog = dlgConfirmExit;
+        } else {
+          BackToMenu(g);
+        }
+        break;
+    }
+    return;
+  }
+  switch (key) {
+    case VK_UP:
+      ChangeNumber(g, 1);
+      break;
+    case VK_DOWN:
+      ChangeNumber(g, -1);
+      break;
+    case VK_ESCAPE:
+      g.EditorDialog = dlgNone;
+      break;
+    case VK_RETURN:
+      Confirm(g);
+      break;
+  }
+}
+
+}  // namespace tillo

@@ -1,0 +1,43 @@
+// Counting, loading and saving levels. Failures show only through EditorDialog.
+#include "levels/level_files.h"
+
+#include <algorithm>
+
+#include "platform/file_io.h"
+
+namespace tillo {
+
+std::string LevelPath(const GameState& s, int number) {
+  return s.AppDir + "Levels/Level" + std::to_string(number) + ".ptl";
+}
+
+std::string MenuLevelPath(const GameState& s) { return s.AppDir + "Levels/Menue.ptl"; }
+
+void CountLevels(GameState& s) {
+  s.LevelCount = 0;
+  while (s.LevelCount < kMaxLevels && FileExists(LevelPath(s, s.LevelCount + 1))) ++s.LevelCount;
+  if (int{s.EditorLevel} > int{s.LevelCount} - 1) s.EditorLevel = 0;
+}
+
+// A short file replaces only the cells its bytes reach and still counts as loaded.
+void LoadLevel(GameState& s, const std::string& path) {
+  auto bytes = ReadFileStart(path, kCells);
+  if (!bytes) {
+    s.EditorDialog = dlgLoadError;
+    return;
+  }
+  std::copy(bytes->begin(), bytes->end(), s.BlockMap.bytes.begin());
+  s.LevelDirty = false;
+  s.EditorDialog = dlgNone;
+}
+
+void SaveLevel(GameState& s, const std::string& path) {
+  if (!ReplaceFile(path, s.BlockMap.bytes)) {
+    s.EditorDialog = dlgSaveError;
+    return;
+  }
+  s.LevelDirty = false;
+  s.EditorDialog = dlgNone;
+}
+
+}  // namespace tillo

@@ -1,0 +1,19 @@
+// Level files: 1120 bytes of BlockMap, column by column, under Levels/ in the program folder.
+#pragma once
+
+#include <string>
+
+#include "core/game_state.h"
+
+namespace tillo {
+
+inline constexpr int kMaxLevels = 255;
+
+std::string LevelPath(const GameState& s, int number);  // Levels/Level<n>.ptl
+std::string MenuLevelPath(const GameState& s);          // Levels/Menue.ptl
+
+void CountLevels(GameState& s);
+void LoadLevel(GameState& s, const std::string& path);
+void SaveLevel(GameState& s, const std::string& path);
+
+}  // namespace tillo

@@ -1,0 +1,22 @@
+// Whole-file reads and safe replacing writes for the game's small binary files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tillo {
+
+// Up to `maxBytes` from the start of an existing file; nothing when it cannot be opened.
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_t maxBytes);
+
+bool FileExists(const std::string& path);
+
+// Replaces `path` with `bytes` through a temporary file in the same folder that is flushed to
+// disk and renamed over the old file, so a failure at any step leaves the old file as it was.
+// False when anything failed.
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace tillo

@@ -1,0 +1,207 @@
+// Keyboard state, joysticks and game controllers, sound commands and system facts on SDL.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/lang_id.h"
+#include "platform/sdl_keys.h"
+#include "platform/sdl_platform.h"
+
+namespace tillo {
+namespace {
+
+constexpr uint32_t kAxisMax = 65535;  // the Windows joystick range is 0..65535 per axis
+constexpr uint32_t MCIERR_UNRECOGNIZED_COMMAND = 261;
+constexpr uint32_t MCIERR_INVALID_DEVICE_NAME = 263;
+constexpr uint32_t MCIERR_CANNOT_LOAD = 266;
+// MP3 files larger than this (about 16 s) are streamed: decoding a long piece of music whole
+// would hold some ten megabytes for the whole run.
+constexpr off_t kStreamAbove = 256 * 1024;
+
+uint32_t AxisValue(int16_t axis) { return static_cast<uint32_t>(axis + 32768); }
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+}  // namespace
+
+int16_t SdlKeyboard::GetKeyState(int virtualKey) {
+  return VirtualKeyDown(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
+}
+
+SdlJoysticks::~SdlJoysticks() {
+  for (uint32_t id = 0; id < joysticks_.size(); ++id) CloseDevice(id);
+}
+
+void SdlJoysticks::CloseDevice(uint32_t id) {
+  if (controllers_[id]) SDL_GameControllerClose(controllers_[id]);
+  else if (joysticks_[id]) SDL_JoystickClose(joysticks_[id]);
+  controllers_[id] = nullptr;
+  joysticks_[id] = nullptr;
+}
+
+// Joystick id i is the i-th attached device; opening it again finds a device plugged in since.
+uint32_t SdlJoysticks::joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) {
+  if (id >= joysticks_.size()) return JOYERR_UNPLUGGED;
+  CloseDevice(id);
+  if (static_cast<int>(id) >= SDL_NumJoysticks()) return JOYERR_UNPLUGGED;
+  if (SDL_IsGameController(id)) {
+    controllers_[id] = SDL_GameControllerOpen(id);
+    if (controllers_[id]) joysticks_[id] = SDL_GameControllerGetJoystick(controllers_[id]);
+  } else {
+    joysticks_[id] = SDL_JoystickOpen(id);
+  }
+  if (!joysticks_[id]) return JOYERR_UNPLUGGED;
+  caps = JOYCAPSA{0, kAxisMax, 0, kAxisMax};
+  return JOYERR_NOERROR;
+}
+
+uint32_t SdlJoysticks::joyGetPos(uint32_t id, JOYINFO& info) {
+  if (id >= joysticks_.size() || !joysticks_[id] || !SDL_JoystickGetAttached(joysticks_[id])) {
+    return JOYERR_UNPLUGGED;
+  }
+  SDL_Joystick* j = joysticks_[id];
+  info = JOYINFO{AxisValue(SDL_JoystickGetAxis(j, 0)), AxisValue(SDL_JoystickGetAxis(j, 1)), 0, 0};
+  if (SDL_GameController* c = controllers_[id]) {
+    // The d-pad pushes the position to its edge; the face buttons are buttons 1..4.
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) info.wXpos = 0;
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) info.wXpos = kAxisMax;
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) info.wYpos = 0;
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) info.wYpos = kAxisMax;
+    const SDL_GameControllerButton face[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                                              SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+    for (int n = 0; n < 4; ++n) {
+      if (SDL_GameControllerGetButton(c, face[n])) info.wButtons |= 1u << n;
+    }
+  } else {
+    int buttons = std::min(SDL_JoystickNumButtons(j), 32);
+    for (int n = 0; n < buttons; ++n) {
+      if (SDL_JoystickGetButton(j, n)) info.wButtons |= 1u << n;
+    }
+  }
+  return JOYERR_NOERROR;
+}
+
+SdlSound::SdlSound() {
+  Mix_Init(MIX_INIT_MP3);
+  // No audio device: every command fails quietly and the game runs silent.
+  audio_ = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+  if (audio_) Mix_AllocateChannels(8);
+}
+
+SdlSound::~SdlSound() {
+  for (auto& [name, alias] : aliases_) {
+    if (alias.chunk) Mix_FreeChunk(alias.chunk);
+    if (alias.music) Mix_FreeMusic(alias.music);
+  }
+  if (audio_) Mix_CloseAudio();
+  Mix_Quit();
+}
+
+uint32_t SdlSound::Open(const std::string& file, const std::string& name) {
+  if (!audio_) return MCIERR_CANNOT_LOAD;
+  if (aliases_.count(name)) return MCIERR_INVALID_DEVICE_NAME;  // the alias is taken
+  struct stat info;
+  if (stat(file.c_str(), &info) != 0) return MCIERR_CANNOT_LOAD;
+  Alias alias;
+  if (info.st_size > kStreamAbove) {
+    alias.music = Mix_LoadMUS(file.c_str());
+  } else {
+    alias.chunk = Mix_LoadWAV(file.c_str());
+  }
+  if (!alias.chunk && !alias.music) return MCIERR_CANNOT_LOAD;
+  alias.channel = nextChannel_++ % 8;
+  aliases_[name] = alias;
+  return 0;
+}
+
+uint32_t SdlSound::mciSendString(const std::string& command) {
+  std::istringstream words(command);
+  std::vector<std::string> w;
+  for (std::string word; words >> word;) w.push_back(word);
+  if (w.size() == 4 && Lower(w[0]) == "open" && Lower(w[2]) == "alias") return Open(w[1], w[3]);
+  if (w.size() < 2) return MCIERR_UNRECOGNIZED_COMMAND;
+  std::string verb = Lower(w[0]);
+  auto it = aliases_.find(w[1]);
+  if (it == aliases_.end()) return MCIERR_INVALID_DEVICE_NAME;
+  Alias& a = it->second;
+  if (verb == "play" && (w.size() == 4 || w.size() == 5) && Lower(w[2]) == "from" && w[3] == "0") {
+    bool repeat = w.size() == 5 && Lower(w[4]) == "repeat";
+    if (w.size() == 5 && !repeat) return MCIERR_UNRECOGNIZED_COMMAND;
+    if (a.music) return Mix_PlayMusic(a.music, repeat ? -1 : 1) == 0 ? 0 : MCIERR_CANNOT_LOAD;
+    return Mix_PlayChannel(a.channel, a.chunk, repeat ? -1 : 0) >= 0 ? 0 : MCIERR_CANNOT_LOAD;
+  }
+  if (verb == "stop" && w.size() == 2) {
+    if (a.music) Mix_HaltMusic();
+    else Mix_HaltChannel(a.channel);
+    return 0;
+  }
+  if (verb == "setaudio" && w.size() == 6 && Lower(w[2]) == "output" && Lower(w[3]) == "volume" &&
+      Lower(w[4]) == "to") {
+    int volume = std::clamp(std::atoi(w[5].c_str()), 0, 1000) * MIX_MAX_VOLUME / 1000;
+    if (a.music) Mix_VolumeMusic(volume);
+    else Mix_Volume(a.channel, volume);
+    return 0;
+  }
+  if (verb == "close" && w.size() == 2) {
+    if (a.music) {
+      Mix_HaltMusic();
+      Mix_FreeMusic(a.music);
+    } else {
+      Mix_HaltChannel(a.channel);
+      Mix_FreeChunk(a.chunk);
+    }
+    aliases_.erase(it);
+    return 0;
+  }
+  return MCIERR_UNRECOGNIZED_COMMAND;
+}
+
+std::string SdlSystem::ProgramFolder() {
+  char* base = SDL_GetBasePath();
+  std::string folder = base ? base : "";
+  SDL_free(base);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The locale the user chose, as Windows would number it.
+uint16_t SdlSystem::GetSystemDefaultLangID() {
+  const char* locale = std::setlocale(LC_MESSAGES, "");
+  uint16_t id = LangIdFromLocale(locale ? locale : "");
+  std::setlocale(LC_ALL, "C");  // file and number formats stay locale-free
+  return id;
+}
+
+SdlPlatform::SdlPlatform() {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER |
+           SDL_INIT_AUDIO);
+  TTF_Init();
+  form_ = std::make_unique<SdlForm>();
+  video_ = std::make_unique<SdlVideo>(*form_);
+  joysticks_ = std::make_unique<SdlJoysticks>();
+  sound_ = std::make_unique<SdlSound>();
+}
+
+SdlPlatform::~SdlPlatform() {
+  sound_.reset();
+  joysticks_.reset();
+  video_.reset();
+  form_.reset();
+  TTF_Quit();
+  SDL_Quit();
+}
+
+Platform SdlPlatform::platform() {
+  return Platform{*video_, *video_, *video_, *form_, keyboard_, *joysticks_, *sound_, system_};
+}
+
+}  // namespace tillo

@@ -1,0 +1,16 @@
+// Windows virtual-key codes over SDL's keyboard: letters follow the active layout, events
+// report the generic modifier codes, the state tells left and right apart.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace tillo {
+
+// The virtual-key code of a key event, 0 for keys without one.
+uint16_t VirtualKeyFromEvent(const SDL_Keysym& key);
+// Whether the key of a virtual-key code is down in SDL's current keyboard state.
+bool VirtualKeyDown(int virtualKey);
+
+}  // namespace tillo

@@ -1,0 +1,234 @@
+// Display, image list and canvas on one SDL_Renderer.
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/font_lookup.h"
+#include "platform/sdl_platform.h"
+
+namespace tillo {
+namespace {
+
+constexpr size_t kTextCacheLimit = 256;  // entries; a frame uses fewer than 20
+
+// The engine's OpenGL plug-in stands for "use the graphics card": where the machine has no
+// render node, OpenGL would be Mesa's software rasteriser, far dearer than SDL's own software
+// renderer, so that one is used instead.
+std::vector<std::string> RendererOrder(const std::string& plugin) {
+  bool gpu = std::filesystem::exists("/dev/dri/renderD128");
+  if (plugin == "AndorraOGL.dll" && gpu) return {"opengl", "opengles2", "software"};
+  return {"software"};
+}
+
+int DriverIndex(const std::string& name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
+  }
+  return -1;
+}
+
+uint32_t Pack(Color c) { return (c.r << 24) | (c.g << 16) | (c.b << 8) | c.a; }
+
+}  // namespace
+
+SdlVideo::~SdlVideo() { Free(); }
+
+bool SdlVideo::CreateRenderer() {
+  form_.EndSettingsPhase();
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  for (const std::string& name : RendererOrder(plugin_)) {
+    int index = DriverIndex(name);
+    if (index < 0) continue;
+    renderer_ = SDL_CreateRenderer(form_.window(), index, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_) return true;
+    error_ = SDL_GetError();
+  }
+  if (error_.empty()) error_ = "no renderer available";
+  return false;
+}
+
+bool SdlVideo::Initialize(bool fullScreen) {
+  error_.clear();
+  SDL_Window* window = form_.window();
+  if (fullScreen) {
+    // A real 640 x 480 mode where the screen has one; else the desktop, letterboxed.
+    SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, kDisplayWidth, kDisplayHeight, 0, nullptr};
+    SDL_DisplayMode got;
+    int display = SDL_GetWindowDisplayIndex(window);
+    bool exact = SDL_GetClosestDisplayMode(display, &want, &got) && got.w == kDisplayWidth &&
+                 got.h == kDisplayHeight;
+    if (exact) SDL_SetWindowDisplayMode(window, &got);
+    SDL_SetWindowFullscreen(window, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  if (!CreateRenderer()) return false;
+  SDL_RenderSetLogicalSize(renderer_, kDisplayWidth, kDisplayHeight);
+  // Blank until the first frame, also when start-up stops at a missing picture.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void SdlVideo::Clear(Color color) {
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderClear(renderer_);
+}
+
+void SdlVideo::Flip() { SDL_RenderPresent(renderer_); }
+
+void SdlVideo::DrawCached(std::span<const uint8_t> key, const std::function<void()>& draw) {
+  if (!layer_) {
+    layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               kDisplayWidth, kDisplayHeight);
+    if (!layer_) {
+      draw();
+      return;
+    }
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_BLEND);
+    layerKey_.clear();
+  }
+  if (layerKey_.size() != key.size() || !std::equal(key.begin(), key.end(), layerKey_.begin())) {
+    SDL_SetRenderTarget(renderer_, layer_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    draw();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    layerKey_.assign(key.begin(), key.end());
+  }
+  SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+}
+
+void SdlVideo::FreeImages() {
+  for (auto& [name, image] : images_) SDL_DestroyTexture(image.texture);
+  images_.clear();
+}
+
+void SdlVideo::FreeTextCache() {
+  for (auto& [key, texture] : textCache_) SDL_DestroyTexture(texture);
+  textCache_.clear();
+}
+
+void SdlVideo::Free() {
+  FreeImages();
+  FreeTextCache();
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  fonts_.clear();
+  font_ = nullptr;
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+}
+
+std::string SdlVideo::Add(const std::string& name, const std::string& file, int patternWidth,
+                          int patternHeight) {
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  if (!loaded) return "Cannot load the picture \"" + file + "\": " + IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return "Cannot convert the picture \"" + file + "\": " + SDL_GetError();
+  Image image;
+  image.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
+  image.width = rgba->w;
+  image.height = rgba->h;
+  SDL_FreeSurface(rgba);
+  if (!image.texture) return "Cannot use the picture \"" + file + "\": " + SDL_GetError();
+  SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+  image.patternWidth = patternWidth > 0 ? patternWidth : image.width;
+  image.patternHeight = patternHeight > 0 ? patternHeight : image.height;
+  if (auto old = images_.find(name); old != images_.end()) SDL_DestroyTexture(old->second.texture);
+  images_[name] = image;
+  return "";
+}
+
+SDL_Rect SdlVideo::PatternRect(const Image& image, int pattern) const {
+  int columns = image.width / image.patternWidth;
+  int rows = image.height / image.patternHeight;
+  if (pattern < 0 || pattern >= columns * rows) pattern = 0;
+  return {pattern % columns * image.patternWidth, pattern / columns * image.patternHeight,
+          image.patternWidth, image.patternHeight};
+}
+
+void SdlVideo::Draw(const std::string& name, int pattern, int x, int y) {
+  auto it = images_.find(name);
+  if (it == images_.end()) return;
+  SDL_Rect source = PatternRect(it->second, pattern);
+  SDL_Rect target{x, y, source.w, source.h};
+  SDL_RenderCopy(renderer_, it->second.texture, &source, &target);
+}
+
+void SdlVideo::DrawRotated(const std::string& name, int pattern, int x, int y, int angle) {
+  auto it = images_.find(name);
+  if (it == images_.end()) return;
+  SDL_Rect source = PatternRect(it->second, pattern);
+  SDL_Rect target{x, y, 16, 16};
+  // SDL turns clockwise on the screen, about the target's centre.
+  SDL_RenderCopyEx(renderer_, it->second.texture, &source, &target, angle, nullptr, SDL_FLIP_NONE);
+}
+
+void SdlVideo::SetFont(const std::string& face, int sizePoints) {
+  auto key = std::make_pair(face, sizePoints);
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    font_ = it->second;
+    return;
+  }
+  std::string file = FontFileForFace(face);
+  // Points at the 96 dpi the game's layout was made for.
+  font_ = file.empty() ? nullptr : TTF_OpenFontDPI(file.c_str(), sizePoints, 96, 96);
+  fonts_[key] = font_;
+}
+
+void SdlVideo::TextOut(int x, int y, const std::string& utf8) {
+  if (font_) queue_.push_back({true, x, y, 0, 0, pen_, utf8, font_});
+}
+
+void SdlVideo::Rectangle(int left, int top, int right, int bottom) {
+  queue_.push_back({false, left, top, right, bottom, pen_, "", nullptr});
+}
+
+int SdlVideo::TextWidth(const std::string& utf8) {
+  int w = 0, h = 0;
+  if (font_) TTF_SizeUTF8(font_, utf8.c_str(), &w, &h);
+  return w;
+}
+
+SDL_Texture* SdlVideo::TextTexture(TTF_Font* font, Color color, const std::string& text) {
+  auto key = std::make_tuple(font, Pack(color), text);
+  if (auto it = textCache_.find(key); it != textCache_.end()) return it->second;
+  if (textCache_.size() >= kTextCacheLimit) FreeTextCache();
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, color.a});
+  SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+  if (surface) SDL_FreeSurface(surface);
+  textCache_[key] = texture;
+  return texture;
+}
+
+// Rectangles are outlines from (left, top) to (right, bottom) exclusive, as the engine drew.
+void SdlVideo::Release() {
+  for (const TextItem& item : queue_) {
+    if (item.isText) {
+      SDL_Texture* texture = TextTexture(item.font, item.color, item.text);
+      if (!texture) continue;
+      SDL_Rect target{item.x, item.y, 0, 0};
+      SDL_QueryTexture(texture, nullptr, nullptr, &target.w, &target.h);
+      SDL_RenderCopy(renderer_, texture, nullptr, &target);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.color.a);
+      SDL_Rect outline{item.x, item.y, item.right - item.x, item.bottom - item.y};
+      SDL_RenderDrawRect(renderer_, &outline);
+    }
+  }
+  queue_.clear();
+}
+
+std::vector<uint32_t> SdlVideo::ReadPixels() {
+  std::vector<uint32_t> pixels(kDisplayWidth * kDisplayHeight);
+  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                       kDisplayWidth * 4);
+  return pixels;
+}
+
+}  // namespace tillo

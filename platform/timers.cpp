@@ -1,0 +1,35 @@
+// Timer scheduling shared by the real window and the tests' virtual clock.
+#include "platform/timers.h"
+
+namespace tillo {
+
+void Timers::SetEnabled(TimerId id, bool on, uint64_t nowMs) {
+  Timer& t = timer(id);
+  t.enabled = on;
+  if (on) t.dueMs = nowMs + t.intervalMs;
+}
+
+std::optional<uint64_t> Timers::NextDue() const {
+  std::optional<uint64_t> next;
+  for (const Timer& t : timers_) {
+    if (t.enabled && (!next || t.dueMs < *next)) next = t.dueMs;
+  }
+  return next;
+}
+
+std::optional<TimerId> Timers::TakeDue(uint64_t nowMs) {
+  int earliest = -1;
+  for (int i = 0; i < kTimerCount; ++i) {
+    const Timer& t = timers_[i];
+    if (t.enabled && t.dueMs <= nowMs && (earliest < 0 || t.dueMs < timers_[earliest].dueMs)) {
+      earliest = i;
+    }
+  }
+  if (earliest < 0) return std::nullopt;
+  Timer& t = timers_[earliest];
+  t.dueMs += t.intervalMs;
+  if (t.dueMs <= nowMs) t.dueMs = nowMs + t.intervalMs;
+  return static_cast<TimerId>(earliest);
+}
+
+}  // namespace tillo

@@ -1,0 +1,116 @@
+#include "play/input.h"
+
+#include "play/rounds.h"
+
+namespace tillo {
+namespace {
+
+bool KeyDown(Game& g, uint16_t key) { return (g.platform.keyboard.GetKeyState(key) & 0x8000) != 0; }
+
+void SamplePlayer(Game& g, TPlayer& p) {
+  bool* wishes[kKeysPerPlayer] = {&p.WantLeft, &p.WantRight, &p.WantUp, &p.WantDown, &p.WantBomb};
+  for (int k = 0; k < kKeysPerPlayer; ++k) {
+    if (KeyDown(g, p.Keys[k])) *wishes[k] = true;
+  }
+  JoyPoll(g, p.Joystick);
+  const TJoystick& j = p.Joystick;
+  if (!j.Valid) return;
+  for (bool held : j.ButtonsHeld) p.WantBomb = p.WantBomb || held;
+  p.WantLeft = p.WantLeft || j.Left;
+  p.WantRight = p.WantRight || j.Right;
+  p.WantUp = p.WantUp || j.Up;
+  p.WantDown = p.WantDown || j.Down;
+}
+
+struct MenuInput {
+  bool up = false, down = false, left = false, right = false, confirm = false;
+};
+
+// Merges all four records, also those beyond the player count, which keep their last flags.
+MenuInput ReadMenuInput(Game& g) {
+  if (KeyDown(g, VK_RETURN)) g.Players[1].WantBomb = true;
+  MenuInput in;
+  bool bomb = false;
+  for (const TPlayer& p : g.Players) {
+    bomb = bomb || p.WantBomb;
+    in.up = in.up || p.WantUp;
+    in.down = in.down || p.WantDown;
+    in.left = in.left || p.WantLeft;
+    in.right = in.right || p.WantRight;
+  }
+  in.confirm = bomb && !g.EnterLatch;
+  g.EnterLatch = bomb;
+  return in;
+}
+
+void ApplyMenuInput(Game& g, const MenuInput& in) {
+  switch (g.GameScreen) {
+    case scrLogo:
+    case scrTitle:
+      if (in.confirm) {
+        ++g.GameScreen;
+        g.SetTimer(TimerId::IntroTimer, false);
+        g.SetTimer(TimerId::IntroTimer, true);
+      }
+      break;
+    case scrMainMenu:
+      if (in.up && g.MenuItem > 0) --g.MenuItem;
+      if (in.down && g.MenuItem < 3) ++g.MenuItem;
+      if (in.confirm) MenuActivate(g);
+      break;
+    case scrRoundSetup:
+      if (in.up && g.LevelNumber < g.LevelCount) ++g.LevelNumber;
+      if (in.down && g.LevelNumber > 1) --g.LevelNumber;
+      if (in.right && g.LastPlayer < 3) ++g.LastPlayer;
+      if (in.left && g.LastPlayer > 1) --g.LastPlayer;
+      if (in.confirm) StartRound(g);
+      break;
+    case scrWinner:
+    case scrCredits:
+      if (in.confirm) BackToMenu(g);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void JoyOpen(Game& g, TJoystick& joystick, uint8_t id) {
+  joystick = TJoystick{};
+  joystick.Id = id;
+  if (g.platform.joysticks.joyGetDevCapsA(id, joystick.Caps) == JOYERR_NOERROR) {
+    joystick.Valid = true;
+    joystick.Present = true;
+  }
+}
+
+void JoyPoll(Game& g, TJoystick& joystick) {
+  TJoystick& j = joystick;
+  j.Valid = false;
+  j.ButtonsHeld = {};
+  j.Left = j.Right = j.Up = j.Down = false;
+  if (!j.Present) return;
+  if (g.platform.joysticks.joyGetPos(j.Id, j.Info) != JOYERR_NOERROR) return;
+  j.Valid = true;
+  for (int n = 0; n < 4; ++n) j.ButtonsHeld[n] = (j.Info.wButtons & (1u << n)) != 0;
+  // The outer quarter of each axis counts; a reading exactly on the boundary is neutral.
+  uint32_t qx = (j.Caps.wXmax - j.Caps.wXmin) >> 2;
+  uint32_t qy = (j.Caps.wYmax - j.Caps.wYmin) >> 2;
+  j.Left = j.Info.wXpos < j.Caps.wXmin + qx;
+  j.Right = j.Info.wXpos > j.Caps.wXmax - qx;
+  j.Up = j.Info.wYpos < j.Caps.wYmin + qy;
+  j.Down = j.Info.wYpos > j.Caps.wYmax - qy;
+}
+
+void SchrittTimerTimer(Game& g) {
+  for (int i = 0; i <= g.LastPlayer; ++i) {
+    TPlayer& p = g.Players[i];
+    p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
+  }
+  for (int i = 0; i <= g.LastPlayer; ++i) SamplePlayer(g, g.Players[i]);
+  if (g.GameScreen == scrPlay) return;  // the frame consumes the wishes
+  ApplyMenuInput(g, ReadMenuInput(g));
+}
+
+}  // namespace tillo

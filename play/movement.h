@@ -1,0 +1,12 @@
+// The figure update of each play frame: death test, movement, bomb drop, drawing.
+#pragma once
+
+#include "core/game.h"
+
+namespace tillo {
+
+inline constexpr uint8_t kFreshFuse = 252;
+
+void UpdateFigures(Game& g);
+
+}  // namespace tillo
