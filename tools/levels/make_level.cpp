@@ -25,11 +25,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -95,18 +93,18 @@ int main(int argc, char** argv) {
     if (line.empty() || line.front() == ';') continue;
     const std::string where = mapPath + ":" + std::to_string(lineNo);
     if (rowsRead == kRows) {
-      return Fail(where + ": map row " + std::to_string(rowsRead + 1) + " is one too many, a map has " +
-                  std::to_string(kRows) + " rows");
+      return Fail(where + ": map row " + std::to_string(rowsRead + 1) +
+                  " is one too many, a map has " + std::to_string(kRows) + " rows");
     }
     if (static_cast<int>(line.size()) != kColumns) {
-      return Fail(where + ": row has " + std::to_string(line.size()) + " characters, a map row needs " +
-                  std::to_string(kColumns));
+      return Fail(where + ": row has " + std::to_string(line.size()) +
+                  " characters, a map row needs " + std::to_string(kColumns));
     }
     for (int c = 0; c < kColumns; ++c) {
       std::optional<uint8_t> cell = CellByte(line[c]);
       if (!cell) {
-        return Fail(where + ":" + std::to_string(c + 1) + ": unknown character " + Printable(line[c]) +
-                    " (see the legend in assets/levels/README.md)");
+        return Fail(where + ":" + std::to_string(c + 1) + ": unknown character " +
+                    Printable(line[c]) + " (see the legend in assets/levels/README.md)");
       }
       cells[c * kRows + rowsRead] = *cell;
     }
@@ -118,7 +116,8 @@ int main(int argc, char** argv) {
   }
 
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(cells.data()), static_cast<std::streamsize>(cells.size()));
+  out.write(reinterpret_cast<const char*>(cells.data()),
+            static_cast<std::streamsize>(cells.size()));
   out.close();
   if (!out) {
     std::remove(outPath.c_str());  // a half-written level would load as a broken field
