@@ -47,6 +47,7 @@ struct Grid {
   std::array<uint8_t, kCells> bytes{};
   uint8_t& operator()(int c, int r) { return bytes[c * kRows + r]; }
   uint8_t operator()(int c, int r) const { return bytes[c * kRows + r]; }
+  bool operator==(const Grid&) const = default;
 };
 
 struct TJoystick {
