@@ -47,7 +47,9 @@ struct Image {
   bool Solid(int x, int y) const { return Inside(x, y) && At(x, y).a != 0; }
 };
 
-[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
+[[noreturn]] void Fail(const std::string& message) {
+  throw std::runtime_error(message);
+}
 
 // --- the sources ---------------------------------------------------------------------------
 
@@ -265,11 +267,16 @@ Image WithShadow(const Image& src, int d, Rgba c) {
   return out;
 }
 
-// Words set in the chunky letters of font.txt: each letter is filled with `bands` from top to
-// bottom, lit along its upper edges, then outlined and given a drop shadow. Drawn at one pixel
-// per font cell; the caller scales it.
-Image Lettering(const Art& art, std::string_view text, const std::vector<Rgba>& bands,
-                Rgba light, Rgba outline, Rgba shadow) {
+struct LetterStyle {
+  std::vector<Rgba> bands;  // fill from the top of the tallest letter down
+  Rgba light, dark;         // along the upper and the lower edges of each stroke
+  Rgba outline, shadow;
+};
+
+// Words set in the chunky letters of font.txt: each letter is filled with bands from top to
+// bottom, lit along its upper edges and darkened along its lower ones, then outlined and given
+// a drop shadow. Drawn at one pixel per font cell; the caller scales it.
+Image Lettering(const Art& art, std::string_view text, const LetterStyle& style) {
   std::vector<std::vector<std::string>> glyphs;
   int width = 0, height = 0;
   for (char letter : text) {
@@ -285,7 +292,7 @@ Image Lettering(const Art& art, std::string_view text, const std::vector<Rgba>& 
       for (int x = 0; x < int(glyph[0].size()); ++x) {
         if (glyph[size_t(y)][size_t(x)] == '.') continue;
         const int row = top + y;
-        ink.At(x0 + x, row) = bands[size_t(row) * bands.size() / size_t(height)];
+        ink.At(x0 + x, row) = style.bands[size_t(row) * style.bands.size() / size_t(height)];
       }
     }
     x0 += int(glyph[0].size()) + 1;
@@ -293,24 +300,32 @@ Image Lettering(const Art& art, std::string_view text, const std::vector<Rgba>& 
   Image lit = ink;
   for (int y = 0; y < ink.h; ++y) {
     for (int x = 0; x < ink.w; ++x) {
-      if (ink.Solid(x, y) && !ink.Solid(x, y - 1)) lit.At(x, y) = light;
+      if (!ink.Solid(x, y)) continue;
+      if (!ink.Solid(x, y - 1)) {
+        lit.At(x, y) = style.light;
+      } else if (!ink.Solid(x, y + 1)) {
+        lit.At(x, y) = style.dark;
+      }
     }
   }
-  return WithShadow(Outline(lit, outline), 1, shadow);
+  return WithShadow(Outline(lit, style.outline), 1, style.shadow);
 }
 
-// Horizontal colour bands from top to bottom, each blended into the next through a band of
-// ordered dither, in blocks of `unit` pixels so they match the scaled pieces drawn over them.
+// Horizontal colour bands from top to bottom, each running into the next through a few rows
+// of ordered dither, in blocks of `unit` pixels so they match the scaled pieces drawn over them.
 Image Bands(int w, int h, const std::vector<Rgba>& colours, int unit) {
-  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  static constexpr int kBayer[4][4] = {
+      {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  constexpr int kBlendRows = 3;
   Image out(w, h);
   const int cellsHigh = (h + unit - 1) / unit;
   const int cellsWide = (w + unit - 1) / unit;
-  const int bandHigh = cellsHigh / int(colours.size() - 1);
+  const int bandHigh = std::max(kBlendRows + 1, cellsHigh / int(colours.size()));
   for (int cy = 0; cy < cellsHigh; ++cy) {
-    const int band = std::min(cy / std::max(1, bandHigh), int(colours.size()) - 2);
-    const int within = cy - band * bandHigh;
-    const int level = std::clamp(within * 16 / std::max(1, bandHigh), 0, 16);
+    const int band = std::min(cy / bandHigh, int(colours.size()) - 1);
+    const int intoBlend = cy - band * bandHigh - (bandHigh - kBlendRows) + 1;
+    const bool last = band + 1 >= int(colours.size());
+    const int level = last || intoBlend <= 0 ? 0 : intoBlend * 16 / (kBlendRows + 1);
     for (int cx = 0; cx < cellsWide; ++cx) {
       const bool next = kBayer[cy % 4][cx % 4] < level;
       FillRect(out, cx * unit, cy * unit, unit, unit, colours[size_t(band + (next ? 1 : 0))]);
@@ -319,27 +334,27 @@ Image Bands(int w, int h, const std::vector<Rgba>& colours, int unit) {
   return out;
 }
 
-// A plate with rounded corners: outline, a lit upper-left rim and a shaded lower-right rim.
+// A plate with its corners cut round: a dark outline, a lit rim along the top and the left, a
+// shaded rim along the bottom and the right.
 void Plate(Image& dst, int x, int y, int w, int h, Rgba outline, Rgba light, Rgba face,
            Rgba shade) {
-  auto corner = [&](int px, int py) {  // the three pixels cut off each corner
-    const int cx = px < 2 ? px : (px > w - 3 ? w - 1 - px : 9);
-    const int cy = py < 2 ? py : (py > h - 3 ? h - 1 - py : 9);
-    return cx + cy < 2;
+  // How far in from the nearest corner a pixel is; the first three cells are cut away.
+  auto cut = [&](int px, int py) {
+    const int cx = std::min(px, w - 1 - px), cy = std::min(py, h - 1 - py);
+    return cx < 3 && cy < 3 && cx + cy < 3;
   };
   for (int py = 0; py < h; ++py) {
     for (int px = 0; px < w; ++px) {
-      if (corner(px, py)) continue;
-      const bool edge = px == 0 || py == 0 || px == w - 1 || py == h - 1 || corner(px - 1, py) ||
-                        corner(px + 1, py) || corner(px, py - 1) || corner(px, py + 1);
+      if (cut(px, py)) continue;
+      const bool rim = px == 0 || py == 0 || px == w - 1 || py == h - 1 || cut(px - 1, py) ||
+                       cut(px + 1, py) || cut(px, py - 1) || cut(px, py + 1);
       Rgba c = face;
-      if (edge) {
+      if (rim) {
         c = outline;
-      } else if (px <= 2 || py <= 2) {
-        c = (px == 1 || py == 1) ? light : (px + py < 2 * std::min(w, h) ? light : face);
-        if (px == 2 || py == 2) c = face;
-        if (px == 1 || py == 1) c = light;
-      } else if (px >= w - 3 || py >= h - 3) {
+      } else if (py <= 2 || px <= 2) {
+        c = (py <= 1 || px <= 1) ? light : face;
+        if (py >= h - 4 || px >= w - 4) c = shade;
+      } else if (py >= h - 3 || px >= w - 3) {
         c = shade;
       }
       dst.At(x + px, y + py) = c;
@@ -401,10 +416,10 @@ const std::array<std::string, 12> kFigureFrames = {
 
 // Patterns 48 and on, in order.
 const std::vector<std::string> kBlockPieces = {
-    "bomb_1",       "bomb_2",      "bomb_3",     "bomb_4",      "bomb_5",     "bomb_6",
+    "bomb_1",       "bomb_2",       "bomb_3",       "bomb_4",      "bomb_5",     "bomb_6",
     "flame_end",    "flame_middle", "flame_centre", "floor_stone", "floor_sand", "crate",
-    "frame_corner", "frame_edge",  "pipe_end",   "arrow_block", "granite",    "steel_block",
-    "pillar",       "drum",        "tree",       "statue"};
+    "frame_corner", "frame_edge",   "pipe_end",     "arrow_block", "granite",    "steel_block",
+    "pillar",       "drum",         "tree",         "statue"};
 
 Image Figure(const Art& art, int player, int frame) {
   Image image = art.Picture("figure_" + kFigureFrames[size_t(frame)], player);
@@ -414,7 +429,8 @@ Image Figure(const Art& art, int player, int frame) {
 Image Blocks(const Art& art) {
   Image sheet(16 * kTile, 5 * kTile);
   auto put = [&](int slot, const Image& piece) {
-    if (piece.w != kTile || piece.h != kTile) Fail("pattern " + std::to_string(slot) + " is not 16 x 16");
+    if (piece.w != kTile || piece.h != kTile)
+      Fail("pattern " + std::to_string(slot) + " is not 16 x 16");
     Paste(sheet, piece, (slot % 16) * kTile, (slot / 16) * kTile);
   };
   for (int player = 0; player < 4; ++player) {
@@ -428,7 +444,9 @@ Image Blocks(const Art& art) {
   return sheet;
 }
 
-Image Icon(const Art& art) { return art.Picture("icon_bomb"); }
+Image Icon(const Art& art) {
+  return art.Picture("icon_bomb");
+}
 
 Image Disks(const Art& art) {
   Image out(96, 32);
@@ -438,54 +456,114 @@ Image Disks(const Art& art) {
   return out;
 }
 
+// The studio's sign, drawn on white: a rain cloud over the name.
 Image Logo(const Art& art) {
   Image out(424, 480);
   const Image emblem = art.Picture("logo_emblem");
-  Paste(out, emblem, (out.w - emblem.w * 4) / 2, 60, 4);
-  const Image name =
-      Lettering(art, "PLUVEN",
-                {art.Colour('c'), art.Colour('c'), art.Colour('U'), art.Colour('U'),
-                 art.Colour('U'), art.Colour('u')},
-                art.Colour('C'), art.Colour('K'), art.Colour('h'));
-  const int scale = 6;
-  Paste(out, name, (out.w - name.w * scale) / 2, 300, scale);
+  Paste(out, emblem, (out.w - emblem.w * 5) / 2, 86, 5);
+  auto c = [&](char key) { return art.Colour(key); };
+  const LetterStyle style{{c('c'), c('c'), c('U'), c('U')}, c('C'), c('u'), c('K'), c('H')};
+  const Image name = Lettering(art, "PLUVEN", style);
+  constexpr int kScale = 7;
+  Paste(out, name, (out.w - name.w * kScale) / 2, 310, kScale);
   return out;
 }
 
+// The title: the name in big letters over an evening sky, and a round in full swing below it,
+// built from the game's own pieces at four times their size.
 Image Titel(const Art& art) {
-  Image out = Bands(640, 480,
-                    {art.Colour('u'), art.Colour('U'), art.Colour('c'), art.Colour('C'),
-                     art.Colour('Y')},
-                    4);
-  const Image word =
-      Lettering(art, "Tillo",
-                {art.Colour('Y'), art.Colour('y'), art.Colour('y'), art.Colour('o'),
-                 art.Colour('o'), art.Colour('R')},
-                art.Colour('W'), art.Colour('K'), art.Colour('u'));
-  const int scale = 12;
-  Paste(out, word, (out.w - word.w * scale) / 2, 24, scale);
+  constexpr int kScale = 4;
+  constexpr int kCell = kTile * kScale;
+  constexpr int kWallTop = 288, kGroundTop = 352;
+  Image out(640, 480);
+  Paste(out,
+        Bands(640, kWallTop, {art.Colour('u'), art.Colour('U'), art.Colour('c'), art.Colour('C')},
+              kScale),
+        0, 0);
+  const Image cloud = art.Picture("cloud");
+  Paste(out, cloud, 20, 184, kScale);
+  Paste(out, cloud, 500, 196, kScale);
+  for (int col = 0; col < 10; ++col) {
+    Paste(out, art.Picture("frame_edge"), col * kCell, kWallTop, kScale);
+    for (int row = 0; row < 2; ++row) {
+      Paste(out, art.Picture("floor_sand"), col * kCell, kGroundTop + row * kCell, kScale);
+    }
+  }
+  // (col, row) on the ground; row -1 is the wall, -2 the sky above it.
+  auto put = [&](const Image& piece, int col, int row, int dx = 0) {
+    Paste(out, piece, col * kCell + dx, kGroundTop + row * kCell, kScale);
+  };
+  put(art.Picture("crate"), 0, 0);
+  put(art.Picture("drum"), 0, 1);
+  put(art.Picture("tree"), 9, 0);
+  put(art.Picture("statue"), 9, 1);
+  put(art.Picture("crate"), 5, 1, 0);
+  // A bomb has just gone off: the blast runs along the row and up over the wall.
+  const Image end = art.Picture("flame_end"), middle = art.Picture("flame_middle");
+  put(end, 4, 0);
+  put(middle, 5, 0);
+  put(art.Picture("flame_centre"), 6, 0);
+  put(middle, 7, 0);
+  put(Turn(end, 2), 8, 0);
+  put(Turn(middle, 1), 6, -1);
+  put(Turn(end, 1), 6, -2);
+  put(Turn(middle, 1), 6, 1);
+  // The players: one lays the next bomb, the others run from the blast.
+  put(Figure(art, 0, 10), 1, 0, 8);
+  put(art.Picture("bomb_2"), 2, 0, 8);
+  put(Figure(art, 1, 1), 2, 1, -16);
+  put(Figure(art, 2, 7), 3, 1, 24);
+  put(Figure(art, 3, 10), 8, 1, -8);
+  auto c = [&](char key) { return art.Colour(key); };
+  const LetterStyle style{{c('Y'), c('y'), c('y'), c('o'), c('o')}, c('W'), c('o'), c('K'), c('u')};
+  const Image word = Lettering(art, "Tillo", style);
+  constexpr int kWordScale = 12;
+  Paste(out, word, (out.w - word.w * kWordScale) / 2, 28, kWordScale);
   return out;
 }
 
+// The main menu's four plates, zig-zagging so that each label has room on one side and the
+// entry's icon sits on the other. The game writes the chosen label at (90, 20), (10, 87),
+// (90, 154) and (10, 221) of this picture, white, about 110 x 26 pixels at most.
 Image Buttons(const Art& art) {
   Image out(260, 270);
-  const std::array<std::string, 4> icons = {"icon_play", "icon_editor", "icon_credits",
+  const std::array<std::string, 4> icons = {"icon_bomb", "icon_editor", "icon_credits",
                                             "icon_exit"};
+  constexpr int kPitch = 67, kWidth = 240, kHeight = 54;
   for (int i = 0; i < 4; ++i) {
-    const bool even = i % 2 == 0;
-    const int x = even ? 20 : 0, y = 67 * i + 6, w = 240, h = 54;
-    Plate(out, x, y, w, h, art.Colour('K'), art.Colour('G'), art.Colour('g'), art.Colour('k'));
+    const bool iconLeft = i % 2 == 0;
+    const int x = iconLeft ? 20 : 0, y = kPitch * i + 6;
+    Plate(out, x, y, kWidth, kHeight, art.Colour('K'), art.Colour('G'), art.Colour('g'),
+          art.Colour('k'));
+    // Rivets in the corners, and a sunken socket for the icon.
+    for (auto [rx, ry] : {std::pair{x + 5, y + 5},
+                          {x + kWidth - 7, y + 5},
+                          {x + 5, y + kHeight - 7},
+                          {x + kWidth - 7, y + kHeight - 7}}) {
+      out.At(rx, ry) = art.Colour('H');
+      out.At(rx + 1, ry) = art.Colour('h');
+      out.At(rx, ry + 1) = art.Colour('h');
+      out.At(rx + 1, ry + 1) = art.Colour('K');
+    }
+    const int socket = iconLeft ? x + 12 : x + kWidth - 12 - 44;
+    Plate(out, socket, y + 5, 44, 44, art.Colour('K'), art.Colour('k'), art.Colour('u'),
+          art.Colour('U'));
     const Image icon = art.Picture(icons[size_t(i)]);
-    Paste(out, icon, even ? x + 24 : x + w - 24 - icon.w, y + (h - icon.h) / 2);
+    Paste(out, icon, socket + 6, y + 11);
   }
   return out;
 }
 
+// The winner's screen: the cup, with a few twinkles. The winner's name goes to its right.
 Image Win(const Art& art) {
   Image out(380, 480);
   const Image cup = art.Picture("trophy");
-  const int scale = 8;
-  Paste(out, cup, (out.w - cup.w * scale) / 2, (out.h - cup.h * scale) / 2, scale);
+  constexpr int kScale = 8;
+  Paste(out, cup, (out.w - cup.w * kScale) / 2, 40, kScale);
+  const Image twinkle = art.Picture("twinkle");
+  for (auto [x, y] : {std::pair{16, 40}, {330, 92}, {28, 300}, {322, 352}, {176, 8}}) {
+    Paste(out, twinkle, x, y, 4);
+  }
   return out;
 }
 
