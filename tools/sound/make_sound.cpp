@@ -1,8 +1,11 @@
 // make_sound: synthesises the game's sounds from the text sources in assets/sound/.
 //
-//   make_sound music  SCORE OUT.wav   the background music loop, stereo
-//   make_sound effect RECIPE OUT.wav  a sound effect, mono
-//   make_sound check-loop SCORE       fails if the loop would not join seamlessly
+//   make_sound music SCORE OUT.wav [CONTEXT]  the background music loop, stereo; with
+//                                             CONTEXT, that many samples of the loop's end
+//                                             before it and of its start after it
+//   make_sound effect RECIPE OUT.wav          a sound effect, mono
+//   make_sound trim-mp3 FILE.mp3 CONTEXT      has decoders drop the context again
+//   make_sound check-loop SCORE               fails if the loop would not join seamlessly
 //
 // The WAV files are 16-bit, 44100 Hz; the build turns them into MP3 with lame.
 #include <algorithm>
@@ -10,8 +13,11 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "lame_tag.h"
 #include "render.h"
 #include "sources.h"
 #include "synth.h"
@@ -33,17 +39,27 @@ double PeakDb(const Channels& channels) {
   return 20 * std::log10(std::max(peak, 1e-9f));
 }
 
-int Music(const std::string& source, const std::string& out) {
+int Music(const std::string& source, const std::string& out, size_t context) {
   auto in = Open(source);
   const Score score = ParseScore(in, source);
-  Channels channels = RenderLoop(score);
-  const double before = PeakDb(channels);
-  Normalise(channels, score.peakDb);
+  Channels loop = RenderLoop(score);
+  const double before = PeakDb(loop);
+  Normalise(loop, score.peakDb);
+  const size_t frames = loop[0].size();
+  if (context > frames) throw std::runtime_error("context longer than the loop");
+  Channels channels;
+  for (const auto& c : loop) {
+    std::vector<float> wrapped(c.end() - context, c.end());
+    wrapped.insert(wrapped.end(), c.begin(), c.end());
+    wrapped.insert(wrapped.end(), c.begin(), c.begin() + context);
+    channels.push_back(std::move(wrapped));
+  }
   WriteWav(out, channels);
-  std::printf("%s: %zu notes, %.3f s loop (%zu frames), mix peak %.1f dBFS scaled to %.1f\n",
-              out.c_str(), score.events.size(),
-              static_cast<double>(channels[0].size()) / kSampleRate, channels[0].size(), before,
-              score.peakDb);
+  std::printf(
+      "%s: %zu notes, %.3f s loop (%zu frames) + %zu context at each end, mix peak "
+      "%.1f dBFS scaled to %.1f\n",
+      out.c_str(), score.events.size(), static_cast<double>(frames) / kSampleRate, frames, context,
+      before, score.peakDb);
   return 0;
 }
 
@@ -80,8 +96,10 @@ int CheckLoop(const std::string& source) {
     }
   }
   const double relativeDb = 20 * std::log10(std::max(worst / peak, 1e-12f));
-  std::printf("loop of %zu frames: largest difference to a straight play-through %.1f dB below "
-              "the peak (frame %zu)\n", frames, -relativeDb, worstAt);
+  std::printf(
+      "loop of %zu frames: largest difference to a straight play-through %.1f dB below "
+      "the peak (frame %zu)\n",
+      frames, -relativeDb, worstAt);
   if (relativeDb > -90) {
     std::fprintf(stderr, "the loop does not join seamlessly\n");
     return 1;
@@ -94,12 +112,18 @@ int CheckLoop(const std::string& source) {
 int main(int argc, char** argv) {
   try {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "music" && argc == 4) return Music(argv[2], argv[3]);
+    if (mode == "music" && (argc == 4 || argc == 5))
+      return Music(argv[2], argv[3], argc == 5 ? std::stoul(argv[4]) : 0);
+    if (mode == "trim-mp3" && argc == 4) {
+      ExtendLameTrim(argv[2], std::stoi(argv[3]));
+      return 0;
+    }
     if (mode == "effect" && argc == 4) return EffectFile(argv[2], argv[3]);
     if (mode == "check-loop" && argc == 3) return CheckLoop(argv[2]);
     std::fprintf(stderr,
-                 "usage: make_sound music SCORE OUT.wav\n"
+                 "usage: make_sound music SCORE OUT.wav [CONTEXT]\n"
                  "       make_sound effect RECIPE OUT.wav\n"
+                 "       make_sound trim-mp3 FILE.mp3 CONTEXT\n"
                  "       make_sound check-loop SCORE\n");
     return 2;
   } catch (const std::exception& e) {

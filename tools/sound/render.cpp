@@ -75,7 +75,9 @@ void AddEcho(const Score& score, Mix& mix, int passes) {
 
 }  // namespace
 
-size_t LoopFrames(const Score& score) { return StepFrame(score, score.totalSteps); }
+size_t LoopFrames(const Score& score) {
+  return StepFrame(score, score.totalSteps);
+}
 
 Channels RenderLoop(const Score& score) {
   Mix mix(LoopFrames(score));

@@ -117,6 +117,9 @@ bool ReadVoiceSetting(const Reader& r, Voice& v) {
     }
     v.cutoff = r.Positive(2);
     if (r.Count() == 3) v.q = r.Positive(3);
+  } else if (key == "smooth") {
+    r.Expect(1, 1);
+    v.smooth = r.Positive(1);
   } else if (key == "filter_sweep") {
     r.Expect(2, 2);
     v.cutoffEnd = r.Positive(1);
@@ -160,8 +163,8 @@ bool ReadVoiceSetting(const Reader& r, Voice& v) {
 // One step of a pattern as written.
 struct Step {
   enum Kind { kRest, kHold, kNote, kHit } kind = kRest;
-  int midi = 0;          // kNote
-  double velocity = 1;   // kNote, kHit
+  int midi = 0;         // kNote
+  double velocity = 1;  // kNote, kHit
 };
 
 std::optional<int> MidiNote(const std::string& name) {
@@ -176,7 +179,9 @@ std::optional<int> MidiNote(const std::string& name) {
   return midi;
 }
 
-double MidiFrequency(int midi) { return 440.0 * std::exp2((midi - 69) / 12.0); }
+double MidiFrequency(int midi) {
+  return 440.0 * std::exp2((midi - 69) / 12.0);
+}
 
 }  // namespace
 
@@ -393,8 +398,8 @@ Score ParseScore(std::istream& in, const std::string& source) {
   for (const auto& [name, line] : song) {
     const auto found = sections.find(name);
     if (found == sections.end())
-      throw std::runtime_error(source + ":" + std::to_string(line) + ": unknown section '" +
-                               name + "'");
+      throw std::runtime_error(source + ":" + std::to_string(line) + ": unknown section '" + name +
+                               "'");
     const Section& section = found->second;
     size_t length = 0;
     for (const auto& [instrument, steps] : section.tracks) {
@@ -404,8 +409,8 @@ Score ParseScore(std::istream& in, const std::string& source) {
       length = steps.size();
     }
     if (length == 0)
-      throw std::runtime_error(source + ":" + std::to_string(section.line) + ": section '" +
-                               name + "' is empty");
+      throw std::runtime_error(source + ":" + std::to_string(section.line) + ": section '" + name +
+                               "' is empty");
     for (size_t i = 0; i < score.instruments.size(); ++i) {
       const auto track = section.tracks.find(score.instruments[i].name);
       if (track == section.tracks.end()) {

@@ -36,8 +36,8 @@ struct Score {
   };
   struct Event {
     int instrument;
-    int step;    // where the note starts in the loop
-    int steps;   // written length
+    int step;   // where the note starts in the loop
+    int steps;  // written length
     double freq;
     double velocity;
   };

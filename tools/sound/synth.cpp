@@ -48,10 +48,14 @@ class Filter {
     ic1_ = 2 * v1 - ic1_;
     ic2_ = 2 * v2 - ic2_;
     switch (kind_) {
-      case FilterKind::kLowpass: return v2;
-      case FilterKind::kHighpass: return x - k_ * v1 - v2;
-      case FilterKind::kBandpass: return k_ * v1;  // unity gain at the centre
-      case FilterKind::kNone: break;
+      case FilterKind::kLowpass:
+        return v2;
+      case FilterKind::kHighpass:
+        return x - k_ * v1 - v2;
+      case FilterKind::kBandpass:
+        return k_ * v1;  // unity gain at the centre
+      case FilterKind::kNone:
+        break;
     }
     return x;
   }
@@ -68,7 +72,9 @@ double LevelWhileHeld(const Voice& v, double t) {
   return v.sustain + (1 - v.sustain) * std::exp(-(t - v.attack) / v.decay);
 }
 
-double Release(const Voice& v) { return std::max(v.release, 0.001); }
+double Release(const Voice& v) {
+  return std::max(v.release, 0.001);
+}
 
 }  // namespace
 
@@ -79,7 +85,9 @@ uint64_t Random::Next() {  // splitmix64
   return z ^ (z >> 31);
 }
 
-double ReleaseTime(const Voice& voice) { return kReleaseSpans * Release(voice); }
+double ReleaseTime(const Voice& voice) {
+  return kReleaseSpans * Release(voice);
+}
 
 std::vector<float> RenderNote(const Voice& v, const Note& note) {
   const double hold = std::max(note.hold, 0.0);
@@ -89,6 +97,8 @@ std::vector<float> RenderNote(const Voice& v, const Note& note) {
   Random random(note.seed);
   Filter filter(v.filter, v.q);
   filter.SetCutoff(v.cutoff);
+  Filter smooth(FilterKind::kLowpass, 0.707);
+  if (v.smooth > 0) smooth.SetCutoff(v.smooth);
   const bool sweeping = v.filter != FilterKind::kNone && v.cutoffTime > 0 && v.cutoffEnd > 0;
   const double heldLevel = LevelWhileHeld(v, hold);
   const double release = Release(v);
@@ -112,8 +122,12 @@ std::vector<float> RenderNote(const Voice& v, const Note& note) {
 
     double x = 0;
     switch (v.wave) {
-      case Wave::kSine: x = std::sin(2 * kPi * phase); break;
-      case Wave::kTriangle: x = 4 * std::abs(phase - 0.5) - 1; break;
+      case Wave::kSine:
+        x = std::sin(2 * kPi * phase);
+        break;
+      case Wave::kTriangle:
+        x = 4 * std::abs(phase - 0.5) - 1;
+        break;
       case Wave::kPulse: {
         // Centred on zero: a narrow pulse would otherwise carry a DC offset.
         x = (phase < v.duty ? 1 : -1) - (2 * v.duty - 1);
@@ -121,7 +135,9 @@ std::vector<float> RenderNote(const Voice& v, const Note& note) {
         x -= Blep(std::fmod(phase + 1 - v.duty, 1.0), dt);
         break;
       }
-      case Wave::kNoise: x = random.Signed(); break;
+      case Wave::kNoise:
+        x = random.Signed();
+        break;
       case Wave::kCrackle:
         x = random.Uniform() < v.density / kSampleRate ? random.Signed() * 4 : 0;
         break;
@@ -137,6 +153,7 @@ std::vector<float> RenderNote(const Voice& v, const Note& note) {
       }
       x = filter.Process(x);
     }
+    if (v.smooth > 0) x = smooth.Process(x);
 
     double level;
     if (t < hold) {
@@ -178,7 +195,8 @@ double Normalise(std::vector<std::vector<float>>& channels, double peakDb) {
 }
 
 void WriteWav(const std::string& path, const std::vector<std::vector<float>>& channels) {
-  if (channels.empty() || channels.size() > 2) throw std::runtime_error("WAV needs 1 or 2 channels");
+  if (channels.empty() || channels.size() > 2)
+    throw std::runtime_error("WAV needs 1 or 2 channels");
   const size_t frames = channels[0].size();
   for (const auto& c : channels)
     if (c.size() != frames) throw std::runtime_error("WAV channels differ in length");
@@ -212,7 +230,8 @@ void WriteWav(const std::string& path, const std::vector<std::vector<float>>& ch
   }
 
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
