@@ -1,0 +1,240 @@
+// The SDL platform against the real libraries: software-rendered pixels, MP3 commands over
+// SDL2_mixer with the dummy audio driver, virtual joysticks, key codes.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/lang_id.h"
+#include "platform/sdl_keys.h"
+#include "platform/sdl_platform.h"
+#include "play/input.h"
+#include "play/movement.h"
+#include "play/rounds.h"
+#include "test_support.h"
+
+namespace tillo::test {
+namespace {
+
+constexpr uint32_t kRedPixel = 0xFFFF0000, kBluePixel = 0xFF0000FF, kGreenPixel = 0xFF00FF00;
+
+// A picture of `columns` x `rows` 16 x 16 cells, filled by `paint(x, y)` as ARGB.
+std::string WritePicture(const TempDir& dir, const std::string& name, int columns, int rows,
+                         const std::function<uint32_t(int, int)>& paint) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16 * columns, 16 * rows, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < s->h; ++y) {
+    for (int x = 0; x < s->w; ++x) static_cast<uint32_t*>(s->pixels)[y * s->w + x] = paint(x, y);
+  }
+  std::string path = dir / name;
+  IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+struct SdlVideoTest : ::testing::Test {
+  SdlVideoTest() {
+    video.SelectPlugin("AndorraOGL.dll");
+    EXPECT_TRUE(video.Initialize(false)) << video.LastError();
+  }
+  uint32_t Pixel(int x, int y) { return video.ReadPixels()[y * kDisplayWidth + x]; }
+
+  TempDir dir;
+  SdlPlatform sdl;
+  SdlVideo& video = static_cast<SdlVideo&>(sdl.platform().display);
+};
+
+TEST_F(SdlVideoTest, PatternsAreNumberedRowByRowAndOutsideTheGridDrawTheFirst) {
+  const uint32_t colours[6] = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000, 0xFF500000, 0xFF600000};
+  auto file = WritePicture(dir, "sheet.png", 3, 2, [&](int x, int y) { return colours[y / 16 * 3 + x / 16]; });
+  ASSERT_EQ(video.Add("Sheet", file, 16, 16), "");
+  for (int n : {0, 1, 2, 3, 4, 5, 6, -1, 1000}) {
+    video.Clear(kBlack);
+    video.Draw("Sheet", n, 40, 40);
+    EXPECT_EQ(Pixel(40, 40), colours[n >= 0 && n < 6 ? n : 0]) << "pattern " << n;
+    EXPECT_EQ(Pixel(55, 55), colours[n >= 0 && n < 6 ? n : 0]) << "pattern " << n;
+    EXPECT_EQ(Pixel(56, 56), 0xFF000000u) << "pattern " << n << " is 16 x 16";
+  }
+}
+
+TEST_F(SdlVideoTest, RotationsTurnClockwiseAboutTheTileCentre) {
+  // A red mark in the top-left corner of a blue tile.
+  auto file = WritePicture(dir, "mark.png", 1, 1, [](int x, int y) { return x < 4 && y < 4 ? kRedPixel : kBluePixel; });
+  ASSERT_EQ(video.Add("Mark", file, 16, 16), "");
+  struct Case {
+    int angle, markX, markY;
+  } cases[] = {{90, 14, 1}, {180, 14, 14}, {270, 1, 14}};
+  for (const Case& c : cases) {
+    video.Clear(kBlack);
+    video.DrawRotated("Mark", 0, 100, 100, c.angle);
+    EXPECT_EQ(Pixel(100 + c.markX, 100 + c.markY), kRedPixel) << c.angle << " degrees";
+    EXPECT_EQ(Pixel(101, 101) == kRedPixel, false) << c.angle << " degrees";
+    EXPECT_EQ(Pixel(107, 107), kBluePixel) << "the tile stays in its cell at " << c.angle;
+  }
+}
+
+TEST_F(SdlVideoTest, AlphaLetsTheFloorShowThroughABlock) {
+  auto file = WritePicture(dir, "tiles.png", 2, 1, [](int x, int) {
+    if (x < 16) return kGreenPixel;                       // the floor
+    return x < 24 ? 0x00000000u : kRedPixel;              // a block, transparent on its left half
+  });
+  ASSERT_EQ(video.Add("Tiles", file, 16, 16), "");
+  video.Clear(kBlack);
+  video.Draw("Tiles", 0, 0, 32);
+  video.Draw("Tiles", 1, 0, 32);
+  EXPECT_EQ(Pixel(2, 40), kGreenPixel);
+  EXPECT_EQ(Pixel(12, 40), kRedPixel);
+}
+
+TEST_F(SdlVideoTest, ClearsWithTheGivenColour) {
+  video.Clear(kWhite);
+  EXPECT_EQ(Pixel(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(639, 479), 0xFFFFFFFFu);
+  video.Clear(kBlack);
+  EXPECT_EQ(Pixel(320, 240), 0xFF000000u);
+}
+
+TEST_F(SdlVideoTest, ACachedLayerIsRedrawnOnlyWhenItsKeyChanges) {
+  auto file = WritePicture(dir, "one.png", 1, 1, [](int, int) { return kGreenPixel; });
+  ASSERT_EQ(video.Add("One", file, 16, 16), "");
+  int draws = 0;
+  std::vector<uint8_t> key{1, 2, 3};
+  int x = 0;
+  auto layer = [&] {
+    ++draws;
+    video.Draw("One", 0, x, 32);
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    video.Clear(kBlack);
+    video.DrawCached(key, layer);
+  }
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(Pixel(0, 32), kGreenPixel);
+  key[2] = 4;
+  x = 100;
+  video.Clear(kBlack);
+  video.DrawCached(key, layer);
+  EXPECT_EQ(draws, 2);
+  EXPECT_EQ(Pixel(0, 32), 0xFF000000u);
+  EXPECT_EQ(Pixel(100, 32), kGreenPixel);
+}
+
+TEST_F(SdlVideoTest, TextAndOutlinesAppearWhenTheCanvasIsReleased) {
+  video.Clear(kBlack);
+  video.SetPenColor(kWhite);
+  video.SetFont("Georgia", 20);
+  EXPECT_GT(video.TextWidth("Überschreiben"), 100);
+  video.TextOut(10, 10, "Überschreiben");
+  video.SetPenColor(kRed);
+  video.Rectangle(363, 207, 381, 225);
+  EXPECT_EQ(Pixel(363, 207), 0xFF000000u) << "queued until release";
+  video.Release();
+  EXPECT_EQ(Pixel(363, 207), kRedPixel);
+  EXPECT_EQ(Pixel(380, 224), kRedPixel);
+  EXPECT_EQ(Pixel(381, 225), 0xFF000000u) << "right and bottom are exclusive";
+  EXPECT_EQ(Pixel(370, 215), 0xFF000000u) << "an outline, not filled";
+  int white = 0;
+  auto pixels = video.ReadPixels();
+  for (int y = 10; y < 40; ++y) {
+    for (int x = 10; x < 60; ++x) white += pixels[y * kDisplayWidth + x] == 0xFFFFFFFFu;
+  }
+  EXPECT_GT(white, 20);
+}
+
+TEST_F(SdlVideoTest, AMissingPictureIsAnErrorNamingTheFile) {
+  std::string error = video.Add("Logo", dir / "Grafik/Logo.png", 0, 0);
+  EXPECT_NE(error.find("Grafik/Logo.png"), std::string::npos) << error;
+}
+
+TEST(SdlSound, CommandStringsPlayMp3OverTheMixer) {
+  SdlPlatform sdl;
+  Sound& sound = sdl.platform().sound;
+  const std::string step = std::string(TILLO_GAME_DIR) + "/Sound/Step0.mp3";
+  const std::string music = std::string(TILLO_GAME_DIR) + "/Sound/Musik.mp3";
+  EXPECT_EQ(sound.mciSendString("OPEN " + step + " ALIAS Step0"), 0u);
+  EXPECT_EQ(sound.mciSendString("OPEN " + music + " ALIAS Musik"), 0u);
+  EXPECT_EQ(sound.mciSendString("Setaudio Musik output volume to 500"), 0u);
+  EXPECT_EQ(sound.mciSendString("Play Musik from 0 repeat"), 0u);
+  EXPECT_EQ(sound.mciSendString("Play Step0 from 0"), 0u);
+  EXPECT_EQ(sound.mciSendString("Play Step0 from 0"), 0u) << "restarts";
+  EXPECT_EQ(sound.mciSendString("Stop Step0"), 0u);
+  EXPECT_EQ(sound.mciSendString("Close Step0"), 0u);
+  EXPECT_NE(sound.mciSendString("Play Step0 from 0"), 0u) << "closed";
+  EXPECT_NE(sound.mciSendString("OPEN /nonexistent/x.mp3 ALIAS X"), 0u);
+  EXPECT_NE(sound.mciSendString("Play X from 0"), 0u);
+  EXPECT_NE(sound.mciSendString("Rewind Musik"), 0u);
+  EXPECT_NE(sound.mciSendString(""), 0u);
+  EXPECT_EQ(sound.mciSendString("Close Musik"), 0u);
+}
+
+// A figure walks with a virtual game controller's d-pad and drops a bomb with its A button.
+TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
+  SdlPlatform sdl;
+  HeadlessPlatform headless;
+  Platform platform = headless.platform();
+  SdlJoysticks joysticks;
+  Platform mixed{platform.display, platform.images, platform.canvas, platform.form,
+                 platform.keyboard, joysticks, platform.sound, platform.system};
+  int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 15, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* virtualJoystick = SDL_JoystickOpen(device);
+
+  Game g(mixed);
+  g.LastPlayer = 1;
+  g.FieldTop = kFieldTop;
+  StartRound(g);
+  ASSERT_TRUE(g.Players[0].Joystick.Present);
+  EXPECT_FALSE(g.Players[1].Joystick.Present);
+
+  SDL_JoystickSetVirtualButton(virtualJoystick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+  SDL_JoystickSetVirtualButton(virtualJoystick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickUpdate();
+  SchrittTimerTimer(g);
+  UpdateFigures(g);
+  EXPECT_EQ(g.Players[0].X, 2);
+  EXPECT_EQ(g.FireMap(2, 1), kFreshFuse);
+
+  SDL_JoystickSetVirtualButton(virtualJoystick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0);
+  SDL_JoystickSetVirtualButton(virtualJoystick, SDL_CONTROLLER_BUTTON_A, 0);
+  SDL_JoystickSetVirtualAxis(virtualJoystick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  SDL_JoystickUpdate();
+  SchrittTimerTimer(g);
+  UpdateFigures(g);
+  EXPECT_EQ(g.Players[0].Y, 2) << "the stick's outer quarter moves too";
+
+  SDL_JoystickClose(virtualJoystick);
+  SDL_JoystickDetachVirtual(device);
+  SDL_JoystickUpdate();
+  SchrittTimerTimer(g);  // unplugged: no crash, no input
+  EXPECT_FALSE(g.Players[0].Joystick.Valid);
+}
+
+TEST(SdlKeys, KeyEventsReportWindowsCodesWithGenericModifiers) {
+  struct Case {
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    uint16_t vk;
+  } cases[] = {
+      {SDL_SCANCODE_A, SDLK_a, 65},          {SDL_SCANCODE_Y, SDLK_z, 90},  // a German layout's Z
+      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, 17},  {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 17},
+      {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 16}, {SDL_SCANCODE_LALT, SDLK_LALT, 18},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, 13}, {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
+      {SDL_SCANCODE_F2, SDLK_F2, 113},        {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
+      {SDL_SCANCODE_DOWN, SDLK_DOWN, 40},     {SDL_SCANCODE_5, SDLK_5, 53},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, 101},    {SDL_SCANCODE_SPACE, SDLK_SPACE, 32},
+  };
+  for (const Case& c : cases) {
+    SDL_Keysym key{c.scancode, c.sym, 0, 0};
+    EXPECT_EQ(VirtualKeyFromEvent(key), c.vk) << SDL_GetScancodeName(c.scancode);
+  }
+}
+
+TEST(LangId, LocalesMapToWindowsLanguageIds) {
+  struct Case {
+    const char* locale;
+    uint16_t id;
+  } cases[] = {{"de_DE.UTF-8", 1031}, {"de_AT.UTF-8", 3079}, {"de_CH", 2055}, {"de", 1031},
+               {"en_US.UTF-8", 1033}, {"en_GB.UTF-8@euro", 2057}, {"fr_FR", 1036},
+               {"C", 1033}, {"POSIX", 1033}, {"", 1033}, {"xx_YY", 1033}};
+  for (const Case& c : cases) EXPECT_EQ(LangIdFromLocale(c.locale), c.id) << c.locale;
+}
+
+}  // namespace
+}  // namespace tillo::test
