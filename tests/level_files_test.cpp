@@ -147,6 +147,8 @@ TEST_F(LevelFilesTest, LoadTakesAtMost1120BytesAndShortFilesReplaceOnlyTheirCell
     std::vector<uint8_t> want(kCells, 0xEE);
     std::copy_n(file.begin(), std::min<size_t>(c.size, kCells), want.begin());
     EXPECT_EQ(GridDiff(s.BlockMap, want), "");
+    // Bytes past the 1120th must not spill into the state next to the field.
+    EXPECT_EQ(GridDiff(s.FireMap, std::vector<uint8_t>(kCells, 0)), "") << "FireMap";
     EXPECT_FALSE(s.LevelDirty);
     EXPECT_EQ(s.EditorDialog, dlgNone);
   }
