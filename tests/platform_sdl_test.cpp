@@ -14,6 +14,11 @@
 namespace tillo::test {
 namespace {
 
+// No screen and no sound card needed: SDL's offscreen video and dummy audio, unless the
+// caller chose other drivers.
+const bool kHeadlessDrivers = setenv("SDL_VIDEODRIVER", "offscreen", 0) == 0 &&
+                              setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+
 constexpr uint32_t kRedPixel = 0xFFFF0000, kBluePixel = 0xFF0000FF, kGreenPixel = 0xFF00FF00;
 
 // A picture of `columns` x `rows` 16 x 16 cells, filled by `paint(x, y)` as ARGB.
