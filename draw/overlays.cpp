@@ -9,16 +9,16 @@ namespace tillo {
 namespace {
 
 const std::string kName = "PLUVEN Tillo 0.55";
-const std::string kMenuHeading = kName + " - (c) 2026 the Tillo developers";
-const std::string kPlayHeading = kName + " - Copyright 2026 the Tillo developers";
+const std::string kMenuHeading = kName + " - (c) 2026 Tillo team";
+const std::string kPlayHeading = kName + " - Copyright 2026 the Tillo team";
 const std::string kCreditsHeading = kName + " - Credits";
 
 // Our own people and the libraries the game stands on; nobody is invented.
 constexpr const char* kCreditNames[4] = {
-    "The Tillo developers - see README.md",
-    "The Tillo developers - our own synthesiser, tools/sound",
-    "The Tillo developers - our own pixel art, tools/art",
-    "SDL2 (libsdl.org) and Dear ImGui (github.com/ocornut/imgui)",
+    "The Tillo team - see README.md",
+    "The Tillo team - tools/sound",
+    "The Tillo team - tools/art",
+    "SDL2 (libsdl.org), Dear ImGui",
 };
 
 constexpr int kTextProgrammer = 13, kTextMusic = 14, kTextGraphics = 15, kTextMore = 16;
