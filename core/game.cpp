@@ -31,13 +31,17 @@ void Game::OnTimer(TimerId id) {
   }
 }
 
-void Game::OnKeyDown(uint16_t virtualKey) { FormKeyDown(*this, virtualKey); }
+void Game::OnKeyDown(uint16_t virtualKey) {
+  FormKeyDown(*this, virtualKey);
+}
 
 void Game::OnMouseDown(MouseButton button, int x, int y) {
   if (EditorMode) EditorMouseDown(*this, button, x, y);
 }
 
-void Game::OnComboBox1Select(int index) { ComboBox1Select(*this, index); }
+void Game::OnComboBox1Select(int index) {
+  ComboBox1Select(*this, index);
+}
 
 void Game::OnButtonClick(int button) {
   if (button == 1) {
@@ -47,7 +51,9 @@ void Game::OnButtonClick(int button) {
   }
 }
 
-void Game::OnCheckBox1(bool checked) { Controls.CheckBox1 = checked; }
+void Game::OnCheckBox1(bool checked) {
+  Controls.CheckBox1 = checked;
+}
 
 void FormKeyDown(Game& g, uint16_t key) {
   if (g.EditorMode) {

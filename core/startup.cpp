@@ -17,8 +17,8 @@ struct ImageFile {
   int pattern;       // px, 0: the whole picture is pattern 0
 };
 constexpr ImageFile kImages[] = {
-    {"Blocks", "Grafik/Blocks.png", 16}, {"Disks", "Grafik/Disks.png", 0},
-    {"Titel", "Grafik/Titel.png", 0},    {"Logo", "Grafik/Logo.png", 0},
+    {"Blocks", "Grafik/Blocks.png", 16},  {"Disks", "Grafik/Disks.png", 0},
+    {"Titel", "Grafik/Titel.png", 0},     {"Logo", "Grafik/Logo.png", 0},
     {"Buttons", "Grafik/Buttons.png", 0}, {"Win", "Grafik/Win.png", 0},
 };
 

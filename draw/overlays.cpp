@@ -23,7 +23,9 @@ constexpr const char* kCreditNames[4] = {
 
 constexpr int kTextProgrammer = 13, kTextMusic = 14, kTextGraphics = 15, kTextMore = 16;
 
-std::string T(const Game& g, int k) { return std::string(Text(g, k)); }
+std::string T(const Game& g, int k) {
+  return std::string(Text(g, k));
+}
 
 Canvas& BeginCanvas(Game& g, int size) {
   Canvas& canvas = g.platform.canvas;
@@ -84,9 +86,13 @@ void DrawEditorTop(Game& g, Canvas& canvas) {
 
 }  // namespace
 
-void DrawLogo(Game& g) { g.platform.images.Draw("Logo", 0, 108, 0); }
+void DrawLogo(Game& g) {
+  g.platform.images.Draw("Logo", 0, 108, 0);
+}
 
-void DrawTitle(Game& g) { g.platform.images.Draw("Titel", 0, 0, 0); }
+void DrawTitle(Game& g) {
+  g.platform.images.Draw("Titel", 0, 0, 0);
+}
 
 void DrawMainMenu(Game& g) {
   g.platform.images.Draw("Buttons", 0, 210, 170);
@@ -98,7 +104,8 @@ void DrawMainMenu(Game& g) {
 }
 
 void DrawRoundSetup(Game& g) {
-  for (int i = 0; i <= g.LastPlayer; ++i) g.platform.images.Draw("Blocks", 12 * i, 256 + 32 * i, 226);
+  for (int i = 0; i <= g.LastPlayer; ++i)
+    g.platform.images.Draw("Blocks", 12 * i, 256 + 32 * i, 226);
   Canvas& canvas = BeginCanvas(g, 20);
   canvas.TextOut(0, 0, kMenuHeading);
   canvas.TextOut(256, 180, T(g, 11) + ": " + std::to_string(g.LastPlayer + 1));
@@ -129,8 +136,8 @@ void DrawCredits(Game& g) {
   Canvas& canvas = BeginCanvas(g, 20);
   canvas.TextOut(0, 0, kCreditsHeading);
   const std::string lines[8] = {
-      T(g, kTextProgrammer), kCreditNames[0], T(g, kTextMusic),  kCreditNames[1],
-      T(g, kTextGraphics),   kCreditNames[2], kCreditNames[3],   T(g, kTextMore) + " Credits.txt",
+      T(g, kTextProgrammer), kCreditNames[0], T(g, kTextMusic), kCreditNames[1],
+      T(g, kTextGraphics),   kCreditNames[2], kCreditNames[3],  T(g, kTextMore) + " Credits.txt",
   };
   constexpr int kY[8] = {160, 190, 250, 280, 340, 370, 400, 430};
   for (int i = 0; i < 8; ++i) canvas.TextOut(320 - canvas.TextWidth(lines[i]) / 2, kY[i], lines[i]);

@@ -1,6 +1,7 @@
 #include "draw/playfield.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
 
 namespace tillo {
 namespace {
@@ -29,8 +30,12 @@ void DrawPicture(Game& g, Picture p, int x, int y) {
   }
 }
 
-int CellX(int c) { return 16 * c; }
-int CellY(const GameState& s, int r) { return s.FieldTop + 16 * r; }
+int CellX(int c) {
+  return 16 * c;
+}
+int CellY(const GameState& s, int r) {
+  return s.FieldTop + 16 * r;
+}
 
 // Fuse picture by value div 7, which falls from 36 to 8 as the fuse burns; 0 draws nothing.
 int FusePattern(int q) {
@@ -42,8 +47,8 @@ int FusePattern(int q) {
 }
 
 // Flame shape by value mod 7: the four ends, the two middle pieces, the centre.
-constexpr Picture kFlamePictures[7] = {{54, 0},  {54, 90}, {54, 180}, {54, 270},
-                                       {55, 0},  {55, 90}, {56, 0}};
+constexpr Picture kFlamePictures[7] = {{54, 0}, {54, 90}, {54, 180}, {54, 270},
+                                       {55, 0}, {55, 90}, {56, 0}};
 
 }  // namespace
 
@@ -54,8 +59,9 @@ void DrawBlock(Game& g, uint8_t code, int x, int y) {
 
 void DrawField(Game& g) {
   // The field changes only when BlockMap (or its place) changes, so the display may keep it.
-  std::vector<uint8_t> key(g.BlockMap.bytes.begin(), g.BlockMap.bytes.end());
-  key.push_back(g.FieldTop);
+  std::array<uint8_t, kCells + 1> key;
+  std::copy(g.BlockMap.bytes.begin(), g.BlockMap.bytes.end(), key.begin());
+  key[kCells] = g.FieldTop;
   g.platform.display.DrawCached(key, [&g] {
     for (int c = 0; c < kColumns; ++c) {
       for (int r = 0; r < kRows; ++r) {
@@ -72,7 +78,8 @@ void DrawFireMap(Game& g) {
     for (int r = 0; r < kRows; ++r) {
       uint8_t v = g.FireMap(c, r);
       if (v >= 50) {
-        if (int pattern = FusePattern(v / 7)) g.platform.images.Draw("Blocks", pattern, CellX(c), CellY(g, r));
+        if (int pattern = FusePattern(v / 7))
+          g.platform.images.Draw("Blocks", pattern, CellX(c), CellY(g, r));
       } else if (v >= 1) {
         DrawPicture(g, kFlamePictures[v % 7], CellX(c), CellY(g, r));
       }

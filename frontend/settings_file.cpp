@@ -8,7 +8,9 @@
 namespace tillo {
 namespace {
 
-std::string SettingsPath(const Game& g) { return g.AppDir + "pluven.dat"; }
+std::string SettingsPath(const Game& g) {
+  return g.AppDir + "pluven.dat";
+}
 
 uint8_t SystemLanguage(Game& g) {
   return g.platform.system.GetSystemDefaultLangID() == kLangGermanGermany ? 0 : 1;

@@ -5,14 +5,17 @@
 namespace tillo {
 namespace {
 
-void Send(Game& g, const std::string& command) { g.platform.sound.mciSendString(command); }
+void Send(Game& g, const std::string& command) {
+  g.platform.sound.mciSendString(command);
+}
 
 }  // namespace
 
 void OpenSounds(Game& g) {
   Send(g, "OPEN Sound/Musik.mp3 ALIAS Musik");
   Send(g, "OPEN Sound/Explosion.mp3 ALIAS Explosion");
-  for (char n : {'0', '1', '2'}) Send(g, std::string("OPEN Sound/Step") + n + ".mp3 ALIAS Step" + n);
+  for (char n : {'0', '1', '2'})
+    Send(g, std::string("OPEN Sound/Step") + n + ".mp3 ALIAS Step" + n);
   Send(g, "Setaudio Musik output volume to 500");
   Send(g, "Play Musik from 0 repeat");
 }
@@ -23,7 +26,9 @@ void CloseSounds(Game& g) {
   for (char n : {'0', '1', '2'}) Send(g, std::string("Close Step") + n);
 }
 
-void PlayExplosion(Game& g) { Send(g, "Play Explosion from 0"); }
+void PlayExplosion(Game& g) {
+  Send(g, "Play Explosion from 0");
+}
 
 void NextStepSound(Game& g) {
   Send(g, "Stop Step" + std::to_string(g.StepSound));

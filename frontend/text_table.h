@@ -12,6 +12,8 @@ inline constexpr int kTextCount = 28;
 extern const std::array<std::array<std::string_view, kTextCount>, 2> TextTable;
 
 // Entry k in the current language.
-inline std::string_view Text(const GameState& s, int k) { return TextTable[s.Language][k]; }
+inline std::string_view Text(const GameState& s, int k) {
+  return TextTable[s.Language][k];
+}
 
 }  // namespace tillo

@@ -23,8 +23,12 @@ void AskNew(Game& g) {
   }
 }
 
-void Load(Game& g) { LoadLevel(g, LevelPath(g, g.EditorLevel + 1)); }
-void Save(Game& g) { SaveLevel(g, LevelPath(g, g.EditorLevel + 1)); }
+void Load(Game& g) {
+  LoadLevel(g, LevelPath(g, g.EditorLevel + 1));
+}
+void Save(Game& g) {
+  SaveLevel(g, LevelPath(g, g.EditorLevel + 1));
+}
 
 void Confirm(Game& g) {
   switch (g.EditorDialog) {

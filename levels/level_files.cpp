@@ -11,7 +11,9 @@ std::string LevelPath(const GameState& s, int number) {
   return s.AppDir + "Levels/Level" + std::to_string(number) + ".ptl";
 }
 
-std::string MenuLevelPath(const GameState& s) { return s.AppDir + "Levels/Menue.ptl"; }
+std::string MenuLevelPath(const GameState& s) {
+  return s.AppDir + "Levels/Menue.ptl";
+}
 
 void CountLevels(GameState& s) {
   s.LevelCount = 0;

@@ -23,7 +23,9 @@ constexpr uint32_t MCIERR_CANNOT_LOAD = 266;
 // would hold some ten megabytes for the whole run.
 constexpr off_t kStreamAbove = 256 * 1024;
 
-uint32_t AxisValue(int16_t axis) { return static_cast<uint32_t>(axis + 32768); }
+uint32_t AxisValue(int16_t axis) {
+  return static_cast<uint32_t>(axis + 32768);
+}
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -41,8 +43,10 @@ SdlJoysticks::~SdlJoysticks() {
 }
 
 void SdlJoysticks::CloseDevice(uint32_t id) {
-  if (controllers_[id]) SDL_GameControllerClose(controllers_[id]);
-  else if (joysticks_[id]) SDL_JoystickClose(joysticks_[id]);
+  if (controllers_[id])
+    SDL_GameControllerClose(controllers_[id]);
+  else if (joysticks_[id])
+    SDL_JoystickClose(joysticks_[id]);
   controllers_[id] = nullptr;
   joysticks_[id] = nullptr;
 }
@@ -139,15 +143,19 @@ uint32_t SdlSound::mciSendString(const std::string& command) {
     return Mix_PlayChannel(a.channel, a.chunk, repeat ? -1 : 0) >= 0 ? 0 : MCIERR_CANNOT_LOAD;
   }
   if (verb == "stop" && w.size() == 2) {
-    if (a.music) Mix_HaltMusic();
-    else Mix_HaltChannel(a.channel);
+    if (a.music)
+      Mix_HaltMusic();
+    else
+      Mix_HaltChannel(a.channel);
     return 0;
   }
   if (verb == "setaudio" && w.size() == 6 && Lower(w[2]) == "output" && Lower(w[3]) == "volume" &&
       Lower(w[4]) == "to") {
     int volume = std::clamp(std::atoi(w[5].c_str()), 0, 1000) * MIX_MAX_VOLUME / 1000;
-    if (a.music) Mix_VolumeMusic(volume);
-    else Mix_Volume(a.channel, volume);
+    if (a.music)
+      Mix_VolumeMusic(volume);
+    else
+      Mix_Volume(a.channel, volume);
     return 0;
   }
   if (verb == "close" && w.size() == 2) {
@@ -182,6 +190,9 @@ uint16_t SdlSystem::GetSystemDefaultLangID() {
 
 SdlPlatform::SdlPlatform() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // The software renderer draws straight into the window's own framebuffer instead of
+  // borrowing an OpenGL context to present it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER |
            SDL_INIT_AUDIO);
   TTF_Init();

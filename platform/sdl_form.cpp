@@ -18,7 +18,9 @@ constexpr float kControlsFontPx = 17.0f;  // a dialog font readable at 640 x 480
 
 // The group box and its controls, in window pixels (the group sits at 136, 88).
 const ImVec2 kGroupPos{136, 88}, kGroupSize{377, 313};
-ImVec2 InGroup(float x, float y) { return {kGroupPos.x + x, kGroupPos.y + y}; }
+ImVec2 InGroup(float x, float y) {
+  return {kGroupPos.x + x, kGroupPos.y + y};
+}
 
 void Centred(const char* text, ImVec2 pos, float width) {
   float w = ImGui::CalcTextSize(text).x;
@@ -89,7 +91,9 @@ void SdlForm::ShowError(const std::string& message) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "PLUVEN Tillo", message.c_str(), window_);
 }
 
-void SdlForm::Place(int left, int top) { SDL_SetWindowPosition(window_, left, top); }
+void SdlForm::Place(int left, int top) {
+  SDL_SetWindowPosition(window_, left, top);
+}
 
 int SdlForm::ScreenWidth() const {
   SDL_DisplayMode mode;
@@ -149,7 +153,8 @@ void SdlForm::DrawSettings(FormEvents& events) {
                   {kGroupPos.x + kGroupSize.x, kGroupPos.y + kGroupSize.y},
                   ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
     ImVec2 captionSize = ImGui::CalcTextSize(c.GroupBox1.c_str());
-    draw->AddRectFilled({kGroupPos.x + 8, kGroupPos.y}, {kGroupPos.x + 16 + captionSize.x, kGroupPos.y + captionSize.y},
+    draw->AddRectFilled({kGroupPos.x + 8, kGroupPos.y},
+                        {kGroupPos.x + 16 + captionSize.x, kGroupPos.y + captionSize.y},
                         ImGui::GetColorU32(ImGuiCol_WindowBg));
     ImGui::SetCursorPos({kGroupPos.x + 12, kGroupPos.y});
     ImGui::TextUnformatted(c.GroupBox1.c_str());

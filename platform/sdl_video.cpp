@@ -29,15 +29,18 @@ int DriverIndex(const std::string& name) {
   return -1;
 }
 
-uint32_t Pack(Color c) { return (c.r << 24) | (c.g << 16) | (c.b << 8) | c.a; }
+uint32_t Pack(Color c) {
+  return (c.r << 24) | (c.g << 16) | (c.b << 8) | c.a;
+}
 
 }  // namespace
 
-SdlVideo::~SdlVideo() { Free(); }
+SdlVideo::~SdlVideo() {
+  Free();
+}
 
 bool SdlVideo::CreateRenderer() {
   form_.EndSettingsPhase();
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   for (const std::string& name : RendererOrder(plugin_)) {
     int index = DriverIndex(name);
     if (index < 0) continue;
@@ -76,7 +79,9 @@ void SdlVideo::Clear(Color color) {
   SDL_RenderClear(renderer_);
 }
 
-void SdlVideo::Flip() { SDL_RenderPresent(renderer_); }
+void SdlVideo::Flip() {
+  SDL_RenderPresent(renderer_);
+}
 
 void SdlVideo::DrawCached(std::span<const uint8_t> key, const std::function<void()>& draw) {
   if (!layer_) {

@@ -5,7 +5,9 @@
 namespace tillo {
 namespace {
 
-bool KeyDown(Game& g, uint16_t key) { return (g.platform.keyboard.GetKeyState(key) & 0x8000) != 0; }
+bool KeyDown(Game& g, uint16_t key) {
+  return (g.platform.keyboard.GetKeyState(key) & 0x8000) != 0;
+}
 
 void SamplePlayer(Game& g, TPlayer& p) {
   bool* wishes[kKeysPerPlayer] = {&p.WantLeft, &p.WantRight, &p.WantUp, &p.WantDown, &p.WantBomb};

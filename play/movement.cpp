@@ -8,7 +8,9 @@ namespace {
 // Base walking frame of each direction; b is standing, b + 1 and b + 2 the two steps.
 enum Base : uint8_t { kDown = 0, kUp = 3, kLeft = 6, kRight = 9 };
 
-bool IsFlame(uint8_t fire) { return fire >= 1 && fire <= 49; }
+bool IsFlame(uint8_t fire) {
+  return fire >= 1 && fire <= 49;
+}
 
 // Dead figures keep their cell and go on blocking it.
 bool CellFree(const Game& g, int mover, int c, int r) {

@@ -21,8 +21,12 @@ namespace fs = std::filesystem;
 constexpr uint8_t kMenuCell = 0x81;
 constexpr uint8_t kMarker = 0x33;  // what the field holds before an input under test
 
-std::string LevelName(int n) { return "Levels/Level" + std::to_string(n) + ".ptl"; }
-uint8_t LevelFill(int n) { return static_cast<uint8_t>(0x40 + n); }
+std::string LevelName(int n) {
+  return "Levels/Level" + std::to_string(n) + ".ptl";
+}
+uint8_t LevelFill(int n) {
+  return static_cast<uint8_t>(0x40 + n);
+}
 
 // The empty framed field, written out cell by cell.
 std::vector<uint8_t> Frame() {
@@ -171,11 +175,15 @@ TEST_F(EditorTest, PaletteClicksChooseFloorAndBlock) {
     uint8_t wantFloor, wantBlock;  // the block is 5 before every click
     MouseButton button = MouseButton::mbLeft;
   } cases[] = {
-      {64, 16, 1, 0, 5},  {80, 16, 0, 1, 5},  {95, 8, 0, 1, 5},   {96, 16, 0, 0, 5},
-      {63, 16, 1, 1, 5},  {80, 7, 0, 0, 5},   {80, 25, 0, 0, 5},  {80, 24, 0, 1, 5, MouseButton::mbRight},
-      {128, 16, 0, 0, 5}, {131, 16, 0, 0, 5}, {132, 16, 0, 0, 1}, {147, 16, 0, 0, 1},
-      {148, 16, 0, 0, 2}, {300, 8, 0, 0, 11}, {467, 24, 0, 0, 21}, {468, 16, 0, 0, 5},
-      {300, 25, 0, 0, 5}, {300, 7, 0, 0, 5},
+      {64, 16, 1, 0, 5},   {80, 16, 0, 1, 5},
+      {95, 8, 0, 1, 5},    {96, 16, 0, 0, 5},
+      {63, 16, 1, 1, 5},   {80, 7, 0, 0, 5},
+      {80, 25, 0, 0, 5},   {80, 24, 0, 1, 5, MouseButton::mbRight},
+      {128, 16, 0, 0, 5},  {131, 16, 0, 0, 5},
+      {132, 16, 0, 0, 1},  {147, 16, 0, 0, 1},
+      {148, 16, 0, 0, 2},  {300, 8, 0, 0, 11},
+      {467, 24, 0, 0, 21}, {468, 16, 0, 0, 5},
+      {300, 25, 0, 0, 5},  {300, 7, 0, 0, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y));
@@ -239,20 +247,17 @@ TEST_F(EditorTest, KeysAndIconsDriveThePrompts) {
       {"new icon changed", dlgNone, true, 1, 0, C(639, 16), dlgConfirmNew, 1, kNothing},
       // Save prompt: numbers 1..256 whatever exists.
       {"save Up", dlgSaveNumber, false, 0, 0, K(VK_UP), dlgSaveNumber, 1, kNothing},
-      {"save Up past the levels", dlgSaveNumber, false, 3, 2, K(VK_UP), dlgSaveNumber, 4,
-       kNothing},
+      {"save Up past the levels", dlgSaveNumber, false, 3, 2, K(VK_UP), dlgSaveNumber, 4, kNothing},
       {"save Up to 256", dlgSaveNumber, false, 254, 0, K(VK_UP), dlgSaveNumber, 255, kNothing},
       {"save Up at 256", dlgSaveNumber, false, 255, 0, K(VK_UP), dlgSaveNumber, 255, kNothing},
       {"save Down at 1", dlgSaveNumber, false, 0, 0, K(VK_DOWN), dlgSaveNumber, 0, kNothing},
       {"save Down", dlgSaveNumber, false, 5, 0, K(VK_DOWN), dlgSaveNumber, 4, kNothing},
-      {"save Enter on existing level", dlgSaveNumber, true, 1, 2, K(VK_RETURN),
-       dlgConfirmOverwrite, 1, kNothing},
+      {"save Enter on existing level", dlgSaveNumber, true, 1, 2, K(VK_RETURN), dlgConfirmOverwrite,
+       1, kNothing},
       {"save Enter on new number", dlgSaveNumber, true, 2, 2, K(VK_RETURN), dlgNone, 2, kSave},
       {"save Escape", dlgSaveNumber, true, 1, 2, K(VK_ESCAPE), dlgNone, 1, kNothing},
-      {"save prompt ignores F4", dlgSaveNumber, false, 0, 3, K(VK_F4), dlgSaveNumber, 0,
-       kNothing},
-      {"save prompt ignores F5", dlgSaveNumber, false, 0, 0, K(VK_F5), dlgSaveNumber, 0,
-       kNothing},
+      {"save prompt ignores F4", dlgSaveNumber, false, 0, 3, K(VK_F4), dlgSaveNumber, 0, kNothing},
+      {"save prompt ignores F5", dlgSaveNumber, false, 0, 0, K(VK_F5), dlgSaveNumber, 0, kNothing},
       {"save prompt ignores load icon", dlgSaveNumber, false, 0, 2, C(600, 16), dlgSaveNumber, 0,
        kNothing},
       {"save prompt ignores new icon", dlgSaveNumber, false, 0, 0, C(620, 16), dlgSaveNumber, 0,
@@ -272,8 +277,7 @@ TEST_F(EditorTest, KeysAndIconsDriveThePrompts) {
       // Confirmations.
       {"overwrite Enter", dlgConfirmOverwrite, true, 1, 2, K(VK_RETURN), dlgNone, 1, kSave},
       {"overwrite Escape", dlgConfirmOverwrite, true, 1, 2, K(VK_ESCAPE), dlgNone, 1, kNothing},
-      {"overwrite Up", dlgConfirmOverwrite, true, 1, 2, K(VK_UP), dlgConfirmOverwrite, 1,
-       kNothing},
+      {"overwrite Up", dlgConfirmOverwrite, true, 1, 2, K(VK_UP), dlgConfirmOverwrite, 1, kNothing},
       {"confirm load Enter", dlgConfirmLoad, true, 2, 3, K(VK_RETURN), dlgNone, 2, kLoad},
       {"confirm load Escape", dlgConfirmLoad, true, 2, 3, K(VK_ESCAPE), dlgNone, 2, kNothing},
       {"confirm load Down", dlgConfirmLoad, true, 2, 3, K(VK_DOWN), dlgConfirmLoad, 2, kNothing},

@@ -22,8 +22,14 @@ struct DrawCall {
   int right = 0, bottom = 0;
 };
 
-class HeadlessPlatform : public Display, public ImageList, public Canvas, public Form,
-                         public Keyboard, public Joysticks, public Sound, public System {
+class HeadlessPlatform : public Display,
+                         public ImageList,
+                         public Canvas,
+                         public Form,
+                         public Keyboard,
+                         public Joysticks,
+                         public Sound,
+                         public System {
  public:
   Platform platform() { return {*this, *this, *this, *this, *this, *this, *this, *this}; }
 
@@ -64,7 +70,8 @@ class HeadlessPlatform : public Display, public ImageList, public Canvas, public
     fontSize = size;
   }
   void TextOut(int x, int y, const std::string& text) override {
-    queue.push_back({.what = "text", .x = x, .y = y, .text = text, .color = pen, .fontSize = fontSize});
+    queue.push_back(
+        {.what = "text", .x = x, .y = y, .text = text, .color = pen, .fontSize = fontSize});
   }
   void Rectangle(int l, int t, int r, int b) override {
     queue.push_back({.what = "rect", .x = l, .y = t, .color = pen, .right = r, .bottom = b});

@@ -9,7 +9,8 @@ namespace {
 
 struct Input : GameFixture {
   Input() {
-    for (int n = 1; n <= 5; ++n) dir.Write("Levels/Level" + std::to_string(n) + ".ptl", FilledLevel(0));
+    for (int n = 1; n <= 5; ++n)
+      dir.Write("Levels/Level" + std::to_string(n) + ".ptl", FilledLevel(0));
     StartToMenu();
   }
   // Holds keys for one sample, then releases them for the next.
@@ -28,8 +29,9 @@ TEST_F(Input, MainMenuMovesWithinItsFourEntries) {
     uint8_t from;
     std::set<int> keys;
     uint8_t to;
-  } cases[] = {{0, {kP1Up}, 0}, {0, {kP1Down}, 1}, {3, {kP1Down}, 3}, {2, {VK_UP}, 1},
-               {0, {kP1Up, kP1Down}, 1}, {1, {kP1Up, kP1Down}, 1}, {3, {kP1Up, kP1Down}, 3}};
+  } cases[] = {{0, {kP1Up}, 0},         {0, {kP1Down}, 1},        {3, {kP1Down}, 3},
+               {2, {VK_UP}, 1},         {0, {kP1Up, kP1Down}, 1}, {1, {kP1Up, kP1Down}, 1},
+               {3, {kP1Up, kP1Down}, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.from});
     g().MenuItem = c.from;
@@ -74,7 +76,8 @@ TEST_F(Input, RoundSetUpChoosesLevelAndPlayerCountWithinBounds) {
 }
 
 TEST_F(Input, WithNoLevelFilesTheLevelNumberCannotRise) {
-  for (int n = 1; n <= 5; ++n) std::filesystem::remove(dir / ("Levels/Level" + std::to_string(n) + ".ptl"));
+  for (int n = 1; n <= 5; ++n)
+    std::filesystem::remove(dir / ("Levels/Level" + std::to_string(n) + ".ptl"));
   Press({kP1Bomb});
   ASSERT_EQ(g().GameScreen, scrRoundSetup);
   Press({kP1Up});

@@ -1,8 +1,8 @@
 // Counting, loading and saving level files in a temporary program folder.
 #include "levels/level_files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string LevelName(int n) { return "Levels/Level" + std::to_string(n) + ".ptl"; }
+std::string LevelName(int n) {
+  return "Levels/Level" + std::to_string(n) + ".ptl";
+}
 
 // Bytes that differ from cell to cell and cover all 256 values, bit 7 and codes 22..127 included.
 std::vector<uint8_t> PatternLevel(size_t size = kCells) {
@@ -120,9 +122,9 @@ TEST_F(LevelFilesTest, LoadOfMissingFileReportsAndKeepsTheField) {
 
 TEST_F(LevelFilesTest, LoadReadsCellsColumnByColumn) {
   std::vector<uint8_t> bytes(kCells, 0);
-  bytes[2 * 28 + 5] = 61;   // cell (2, 5)
+  bytes[2 * 28 + 5] = 61;     // cell (2, 5)
   bytes[39 * 28 + 27] = 200;  // cell (39, 27), the last byte
-  bytes[27] = 130;          // cell (0, 27)
+  bytes[27] = 130;            // cell (0, 27)
   dir.Write(LevelName(1), bytes);
   s.BlockMap.bytes.fill(9);
   LoadLevel(s, LevelPath(s, 1));

@@ -33,9 +33,9 @@ TEST_F(Movement, WalkingFramesFollowTheTable) {
     bool right;  // else down
     uint8_t frameAfter, phaseAfter;
   } cases[] = {
-      {0, 0, true, 9, 0},   {5, 1, true, 9, 0},  {9, 0, true, 10, 0}, {9, 1, true, 11, 0},
-      {10, 0, true, 9, 1},  {10, 1, true, 9, 1}, {11, 0, true, 9, 0}, {9, 0, false, 0, 0},
-      {0, 1, false, 2, 0},
+      {0, 0, true, 9, 0},  {5, 1, true, 9, 0},  {9, 0, true, 10, 0},
+      {9, 1, true, 11, 0}, {10, 0, true, 9, 1}, {10, 1, true, 9, 1},
+      {11, 0, true, 9, 0}, {9, 0, false, 0, 0}, {0, 1, false, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "frame " << int{c.frame} << " phase " << int{c.phase});

@@ -23,7 +23,9 @@ struct Pic {
   auto operator<=>(const Pic&) const = default;
 };
 
-std::string Str(std::string_view s) { return std::string(s); }
+std::string Str(std::string_view s) {
+  return std::string(s);
+}
 
 struct Overlays : GameFixture {
   void SetUp() override {
@@ -33,7 +35,8 @@ struct Overlays : GameFixture {
   }
   std::vector<Pic> Pictures() const {
     std::vector<Pic> out;
-    for (const DrawCall& d : headless.Drawn("pattern")) out.push_back({d.image, d.pattern, d.x, d.y, d.angle});
+    for (const DrawCall& d : headless.Drawn("pattern"))
+      out.push_back({d.image, d.pattern, d.x, d.y, d.angle});
     return out;
   }
   std::vector<DrawCall> Texts() const { return headless.Drawn("text"); }
@@ -59,7 +62,8 @@ struct Overlays : GameFixture {
     return found;
   }
   void CreateLevels(int count) {
-    for (int n = 1; n <= count; ++n) dir.Write("Levels/Level" + std::to_string(n) + ".ptl", FilledLevel(0));
+    for (int n = 1; n <= count; ++n)
+      dir.Write("Levels/Level" + std::to_string(n) + ".ptl", FilledLevel(0));
   }
   void Redraw(void (*draw)(Game&)) {
     headless.draws.clear();
@@ -140,8 +144,10 @@ TEST_F(Overlays, WinnerNamesThePlayerOrNobody) {
     int language, winner;
     const char *name, *won;
   } cases[] = {
-      {0, 0, "Niemand", "gewinnt!"}, {1, 0, "Nobody", "has won!"},
-      {0, 3, "Spieler 3", "gewinnt!"}, {1, 2, "Player 2", "has won!"},
+      {0, 0, "Niemand", "gewinnt!"},
+      {1, 0, "Nobody", "has won!"},
+      {0, 3, "Spieler 3", "gewinnt!"},
+      {1, 2, "Player 2", "has won!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +171,8 @@ TEST_F(Overlays, CreditsLinesAreCentred) {
     ASSERT_EQ(texts.size(), 9u);
     EXPECT_EQ(TextAt(0, 0), "PLUVEN Tillo 0.55 - Credits");
     std::vector<DrawCall> lines(texts.begin() + 1, texts.end());
-    std::sort(lines.begin(), lines.end(), [](const DrawCall& a, const DrawCall& b) { return a.y < b.y; });
+    std::sort(lines.begin(), lines.end(),
+              [](const DrawCall& a, const DrawCall& b) { return a.y < b.y; });
     for (int i = 0; i < 8; ++i) {
       SCOPED_TRACE(lines[i].text);
       EXPECT_EQ(lines[i].y, kY[i]);
@@ -207,13 +214,12 @@ struct EditorOverlays : Overlays {
 };
 
 TEST_F(EditorOverlays, PaletteShowsFloorsBlocksAndDisks) {
-  const std::vector<std::tuple<int, int>> codes = {  // pattern, angle for codes 1..21
-      {59, 0}, {60, 0}, {60, 90}, {60, 180}, {60, 270}, {61, 0}, {61, 90},
-      {62, 0}, {62, 90}, {62, 180}, {62, 270}, {63, 0}, {63, 90}, {63, 180}, {63, 270},
-      {64, 0}, {65, 0}, {66, 0}, {67, 0}, {68, 0}, {69, 0}};
-  const struct {
-    int floor, left, right;
-  } cases[] = {{0, 63, 81}, {1, 79, 97}};
+  const std::vector<std::tuple<int, int>> codes = {
+      // pattern, angle for codes 1..21
+      {59, 0},   {60, 0},  {60, 90},  {60, 180}, {60, 270}, {61, 0},  {61, 90},
+      {62, 0},   {62, 90}, {62, 180}, {62, 270}, {63, 0},   {63, 90}, {63, 180},
+      {63, 270}, {64, 0},  {65, 0},   {66, 0},   {67, 0},   {68, 0},  {69, 0}};
+  const struct { int floor, left, right; } cases[] = {{0, 63, 81}, {1, 79, 97}};
   for (const auto& c : cases) {
     SCOPED_TRACE("EditorFloor " + std::to_string(c.floor));
     g().EditorFloor = static_cast<uint8_t>(c.floor);
@@ -226,7 +232,8 @@ TEST_F(EditorOverlays, PaletteShowsFloorsBlocksAndDisks) {
               std::make_tuple(c.left, 7, c.right, 25));
     EXPECT_TRUE(Texts().empty());
 
-    std::vector<Pic> expected = {{"Blocks", 57, 64, 8, 0}, {"Blocks", 58, 80, 8, 0}, {"Disks", 0, 544, 0, 0}};
+    std::vector<Pic> expected = {
+        {"Blocks", 57, 64, 8, 0}, {"Blocks", 58, 80, 8, 0}, {"Disks", 0, 544, 0, 0}};
     for (int i = 0; i < 21; ++i) {
       expected.push_back({"Blocks", 57 + c.floor, 132 + 16 * i, 8, 0});
       expected.push_back({"Blocks", std::get<0>(codes[i]), 132 + 16 * i, 8, std::get<1>(codes[i])});
@@ -235,8 +242,9 @@ TEST_F(EditorOverlays, PaletteShowsFloorsBlocksAndDisks) {
     // Each block must lie on top of its floor tile.
     for (int i = 0; i < 21; ++i) {
       int x = 132 + 16 * i;
-      auto floor = std::find_if(drawn.begin(), drawn.end(),
-                                [&](const Pic& p) { return p.x == x && p.pattern == 57 + c.floor; });
+      auto floor = std::find_if(drawn.begin(), drawn.end(), [&](const Pic& p) {
+        return p.x == x && p.pattern == 57 + c.floor;
+      });
       auto block = std::find_if(drawn.begin(), drawn.end(),
                                 [&](const Pic& p) { return p.x == x && p.pattern >= 59; });
       EXPECT_LT(floor, block) << "at x " << x;

@@ -16,15 +16,16 @@ namespace {
 
 // No screen and no sound card needed: SDL's offscreen video and dummy audio, unless the
 // caller chose other drivers.
-const bool kHeadlessDrivers = setenv("SDL_VIDEODRIVER", "offscreen", 0) == 0 &&
-                              setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+const bool kHeadlessDrivers =
+    setenv("SDL_VIDEODRIVER", "offscreen", 0) == 0 && setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
 constexpr uint32_t kRedPixel = 0xFFFF0000, kBluePixel = 0xFF0000FF, kGreenPixel = 0xFF00FF00;
 
 // A picture of `columns` x `rows` 16 x 16 cells, filled by `paint(x, y)` as ARGB.
 std::string WritePicture(const TempDir& dir, const std::string& name, int columns, int rows,
                          const std::function<uint32_t(int, int)>& paint) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16 * columns, 16 * rows, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, 16 * columns, 16 * rows, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int y = 0; y < s->h; ++y) {
     for (int x = 0; x < s->w; ++x) static_cast<uint32_t*>(s->pixels)[y * s->w + x] = paint(x, y);
   }
@@ -47,8 +48,10 @@ struct SdlVideoTest : ::testing::Test {
 };
 
 TEST_F(SdlVideoTest, PatternsAreNumberedRowByRowAndOutsideTheGridDrawTheFirst) {
-  const uint32_t colours[6] = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000, 0xFF500000, 0xFF600000};
-  auto file = WritePicture(dir, "sheet.png", 3, 2, [&](int x, int y) { return colours[y / 16 * 3 + x / 16]; });
+  const uint32_t colours[6] = {0xFF100000, 0xFF200000, 0xFF300000,
+                               0xFF400000, 0xFF500000, 0xFF600000};
+  auto file = WritePicture(dir, "sheet.png", 3, 2,
+                           [&](int x, int y) { return colours[y / 16 * 3 + x / 16]; });
   ASSERT_EQ(video.Add("Sheet", file, 16, 16), "");
   for (int n : {0, 1, 2, 3, 4, 5, 6, -1, 1000}) {
     video.Clear(kBlack);
@@ -61,7 +64,8 @@ TEST_F(SdlVideoTest, PatternsAreNumberedRowByRowAndOutsideTheGridDrawTheFirst) {
 
 TEST_F(SdlVideoTest, RotationsTurnClockwiseAboutTheTileCentre) {
   // A red mark in the top-left corner of a blue tile.
-  auto file = WritePicture(dir, "mark.png", 1, 1, [](int x, int y) { return x < 4 && y < 4 ? kRedPixel : kBluePixel; });
+  auto file = WritePicture(dir, "mark.png", 1, 1,
+                           [](int x, int y) { return x < 4 && y < 4 ? kRedPixel : kBluePixel; });
   ASSERT_EQ(video.Add("Mark", file, 16, 16), "");
   struct Case {
     int angle, markX, markY;
@@ -77,8 +81,8 @@ TEST_F(SdlVideoTest, RotationsTurnClockwiseAboutTheTileCentre) {
 
 TEST_F(SdlVideoTest, AlphaLetsTheFloorShowThroughABlock) {
   auto file = WritePicture(dir, "tiles.png", 2, 1, [](int x, int) {
-    if (x < 16) return kGreenPixel;                       // the floor
-    return x < 24 ? 0x00000000u : kRedPixel;              // a block, transparent on its left half
+    if (x < 16) return kGreenPixel;           // the floor
+    return x < 24 ? 0x00000000u : kRedPixel;  // a block, transparent on its left half
   });
   ASSERT_EQ(video.Add("Tiles", file, 16, 16), "");
   video.Clear(kBlack);
@@ -175,8 +179,8 @@ TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
   HeadlessPlatform headless;
   Platform platform = headless.platform();
   SdlJoysticks joysticks;
-  Platform mixed{platform.display, platform.images, platform.canvas, platform.form,
-                 platform.keyboard, joysticks, platform.sound, platform.system};
+  Platform mixed{platform.display,  platform.images, platform.canvas, platform.form,
+                 platform.keyboard, joysticks,       platform.sound,  platform.system};
   int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 15, 0);
   ASSERT_GE(device, 0) << SDL_GetError();
   SDL_Joystick* virtualJoystick = SDL_JoystickOpen(device);
@@ -217,8 +221,8 @@ TEST(SdlKeys, KeyEventsReportWindowsCodesWithGenericModifiers) {
     SDL_Keycode sym;
     uint16_t vk;
   } cases[] = {
-      {SDL_SCANCODE_A, SDLK_a, 65},          {SDL_SCANCODE_Y, SDLK_z, 90},  // a German layout's Z
-      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, 17},  {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 17},
+      {SDL_SCANCODE_A, SDLK_a, 65},           {SDL_SCANCODE_Y, SDLK_z, 90},  // a German layout's Z
+      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, 17},   {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 17},
       {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 16}, {SDL_SCANCODE_LALT, SDLK_LALT, 18},
       {SDL_SCANCODE_RETURN, SDLK_RETURN, 13}, {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
       {SDL_SCANCODE_F2, SDLK_F2, 113},        {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
@@ -235,9 +239,12 @@ TEST(LangId, LocalesMapToWindowsLanguageIds) {
   struct Case {
     const char* locale;
     uint16_t id;
-  } cases[] = {{"de_DE.UTF-8", 1031}, {"de_AT.UTF-8", 3079}, {"de_CH", 2055}, {"de", 1031},
-               {"en_US.UTF-8", 1033}, {"en_GB.UTF-8@euro", 2057}, {"fr_FR", 1036},
-               {"C", 1033}, {"POSIX", 1033}, {"", 1033}, {"xx_YY", 1033}};
+  } cases[] = {{"de_DE.UTF-8", 1031}, {"de_AT.UTF-8", 3079},
+               {"de_CH", 2055},       {"de", 1031},
+               {"en_US.UTF-8", 1033}, {"en_GB.UTF-8@euro", 2057},
+               {"fr_FR", 1036},       {"C", 1033},
+               {"POSIX", 1033},       {"", 1033},
+               {"xx_YY", 1033}};
   for (const Case& c : cases) EXPECT_EQ(LangIdFromLocale(c.locale), c.id) << c.locale;
 }
 

@@ -14,7 +14,8 @@ TEST_F(ScreenFlow, StartShowsLogoThenTitleThenMainMenuThreeSecondsEach) {
   dir.Write("Levels/Menue.ptl", FilledLevel(129));
   Start();
   EXPECT_EQ(headless.plugin, "AndorraOGL.dll");
-  EXPECT_EQ(headless.images, (std::vector<std::string>{"Blocks", "Disks", "Titel", "Logo", "Buttons", "Win"}));
+  EXPECT_EQ(headless.images,
+            (std::vector<std::string>{"Blocks", "Disks", "Titel", "Logo", "Buttons", "Win"}));
   EXPECT_EQ(g().BlockMap(39, 27), 129);
   EXPECT_EQ(g().LastPlayer, 3);
   EXPECT_EQ(g().LevelNumber, 1);
@@ -38,8 +39,8 @@ TEST_F(ScreenFlow, ClearsWhiteOnLogoAndTitleAndBlackFromTheMenuOn) {
   struct Case {
     uint8_t screen;
     Color clear;
-  } cases[] = {{scrLogo, kWhite}, {scrTitle, kWhite}, {scrMainMenu, kBlack}, {scrRoundSetup, kBlack},
-               {scrWinner, kBlack}, {scrCredits, kBlack}};
+  } cases[] = {{scrLogo, kWhite},       {scrTitle, kWhite},  {scrMainMenu, kBlack},
+               {scrRoundSetup, kBlack}, {scrWinner, kBlack}, {scrCredits, kBlack}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.screen});
     g().GameScreen = c.screen;
@@ -129,8 +130,10 @@ TEST_F(ScreenFlow, TheRoundEndsInTheFrameAfterFewerThanTwoFiguresLive) {
   struct Case {
     std::vector<int> dead;
     uint8_t screen, winner;
-  } cases[] = {
-      {{}, scrPlay, 4}, {{0, 3}, scrPlay, 3}, {{0, 1, 3}, scrWinner, 3}, {{0, 1, 2, 3}, scrWinner, 0}};
+  } cases[] = {{{}, scrPlay, 4},
+               {{0, 3}, scrPlay, 3},
+               {{0, 1, 3}, scrWinner, 3},
+               {{0, 1, 2, 3}, scrWinner, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dead.size());
     g().GameScreen = scrPlay;

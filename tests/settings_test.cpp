@@ -1,8 +1,7 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <csignal>
@@ -96,7 +95,8 @@ TEST_F(Settings, SaveAndLoadRoundTrip) {
   g().Controls.CheckBox1 = false;
   KeySet keys;
   for (int p = 0; p < kPlayers; ++p) {
-    for (int k = 0; k < kKeysPerPlayer; ++k) keys[p][k] = static_cast<uint16_t>(0x0100 * p + 10 * k + 1);
+    for (int k = 0; k < kKeysPerPlayer; ++k)
+      keys[p][k] = static_cast<uint16_t>(0x0100 * p + 10 * k + 1);
   }
   keys[3][4] = 0xBEEF;
   for (int p = 0; p < kPlayers; ++p) g().Players[p].Keys = keys[p];
@@ -106,7 +106,7 @@ TEST_F(Settings, SaveAndLoadRoundTrip) {
   ASSERT_EQ(file.size(), 42u);
   EXPECT_EQ(file[0], 1);
   EXPECT_EQ(file[1], 0);
-  EXPECT_EQ(file[2 + 10 * 2 + 2 * 3], 31);    // player 3, up: low byte
+  EXPECT_EQ(file[2 + 10 * 2 + 2 * 3], 31);     // player 3, up: low byte
   EXPECT_EQ(file[2 + 10 * 2 + 2 * 3 + 1], 2);  // high byte
   EXPECT_EQ(file[40], 0xEF);
   EXPECT_EQ(file[41], 0xBE);
@@ -190,8 +190,8 @@ TEST_F(Settings, ClosingWithoutStartingStillSaves) {
 TEST_F(Settings, ReadOnlyFolderSkipsSavingAndKeepsTheFile) {
   const std::vector<uint8_t> old = Encode(0, 0, kNoKeys);
   WriteFile(old);
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   int probe = open((dir / "probe").c_str(), O_CREAT | O_WRONLY, 0644);
   if (probe >= 0) {
     close(probe);
@@ -286,11 +286,10 @@ TEST_F(Settings, KeyCaptureTakesFiveKeysInOrder) {
                            "Key for button"};
   // Escape is captured like any key, and one key may fill several slots.
   const std::array<uint16_t, kKeysPerPlayer> pressed{VK_ESCAPE, 65, 65, 200, VK_ESCAPE};
-  const struct {
-    int player, language;
-  } cases[] = {{2, 0}, {0, 0}, {3, 1}, {1, 1}};
+  const struct { int player, language; } cases[] = {{2, 0}, {0, 0}, {3, 1}, {1, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE("player " + std::to_string(c.player + 1) + ", language " + std::to_string(c.language));
+    SCOPED_TRACE("player " + std::to_string(c.player + 1) + ", language " +
+                 std::to_string(c.language));
     std::filesystem::remove(dir / "pluven.dat");
     Game fresh(platform);
     FormCreate(fresh);

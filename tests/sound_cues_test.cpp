@@ -60,7 +60,8 @@ TEST_F(SoundCues, FirstStepOfARoundStopsStep0AndPlaysAnother) {
     NextStepSound(g());
     ASSERT_EQ(headless.sounds.size(), 2u);
     EXPECT_EQ(headless.sounds[0], "Stop Step0");
-    EXPECT_TRUE(headless.sounds[1] == "Play Step1 from 0" || headless.sounds[1] == "Play Step2 from 0")
+    EXPECT_TRUE(headless.sounds[1] == "Play Step1 from 0" ||
+                headless.sounds[1] == "Play Step2 from 0")
         << headless.sounds[1];
   }
 }

@@ -34,7 +34,8 @@ class TempDir {
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::filesystem::create_directories((path_ / name).parent_path());
     std::ofstream out(path_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> Read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
@@ -46,7 +47,9 @@ class TempDir {
 };
 
 // A level file whose every cell holds `cell`.
-inline std::vector<uint8_t> FilledLevel(uint8_t cell) { return std::vector<uint8_t>(kCells, cell); }
+inline std::vector<uint8_t> FilledLevel(uint8_t cell) {
+  return std::vector<uint8_t>(kCells, cell);
+}
 
 // A game whose program folder is a temporary folder; Start() presses the start button.
 struct GameFixture : ::testing::Test {

@@ -56,7 +56,9 @@ TEST(TextTable, EveryEntryInBothLanguages) {
 
 // The umlauts must be UTF-8 whatever the source or execution character set.
 TEST(TextTable, UmlautsAreUtf8) {
-  EXPECT_NE(TextTable[0][6].find("\xC3\x9C" "berschreiben"), std::string_view::npos);
+  EXPECT_NE(TextTable[0][6].find("\xC3\x9C"
+                                 "berschreiben"),
+            std::string_view::npos);
   EXPECT_NE(TextTable[0][19].find("ausw\xC3\xA4hlen"), std::string_view::npos);
   EXPECT_TRUE(TextTable[0][21].ends_with("f\xC3\xBCr"));
   EXPECT_TRUE(TextTable[0][22].ends_with("f\xC3\xBCr"));
