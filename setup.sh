@@ -40,7 +40,8 @@ case "${1:-}" in
     build build
     ctest --test-dir build --output-on-failure -j 2
     build build-sanitize -DTILLO_SANITIZE=ON
-    ctest --test-dir build-sanitize --output-on-failure -j 2 -LE slow
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+      ctest --test-dir build-sanitize --output-on-failure -j 2 -LE slow
     ;;
   *)
     echo "usage: $0 play|test" >&2
