@@ -29,19 +29,6 @@ std::vector<uint8_t> PatternLevel(size_t size = kCells) {
   return bytes;
 }
 
-// The first few cells where `map` differs from `want`, as "(c,r) want X got Y".
-std::string GridDiff(const Grid& map, const std::vector<uint8_t>& want) {
-  std::string out;
-  int shown = 0;
-  for (int i = 0; i < kCells; ++i) {
-    if (map.bytes[i] == want[i]) continue;
-    if (shown++ == 5) return out + " ...";
-    out += " (" + std::to_string(i / kRows) + "," + std::to_string(i % kRows) + ") want " +
-           std::to_string(want[i]) + " got " + std::to_string(map.bytes[i]) + ";";
-  }
-  return out;
-}
-
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());

@@ -46,6 +46,19 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The first few cells where `map` differs from `want`, as "(c,r) want X got Y".
+inline std::string GridDiff(const Grid& map, const std::vector<uint8_t>& want) {
+  std::string out;
+  int shown = 0;
+  for (int i = 0; i < kCells; ++i) {
+    if (map.bytes[i] == want[i]) continue;
+    if (shown++ == 5) return out + " ...";
+    out += " (" + std::to_string(i / kRows) + "," + std::to_string(i % kRows) + ") want " +
+           std::to_string(want[i]) + " got " + std::to_string(map.bytes[i]) + ";";
+  }
+  return out;
+}
+
 // A level file whose every cell holds `cell`.
 inline std::vector<uint8_t> FilledLevel(uint8_t cell) {
   return std::vector<uint8_t>(kCells, cell);
