@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <clocale>
 #include <cstdlib>
 #include <sstream>
 
@@ -180,12 +179,15 @@ std::string SdlSystem::ProgramFolder() {
   return folder;
 }
 
-// The locale the user chose, as Windows would number it.
+// The language the user chose, as Windows would number it: the locale variables in POSIX
+// order of precedence, read by name so that a language whose locale files are not installed
+// still counts.
 uint16_t SdlSystem::GetSystemDefaultLangID() {
-  const char* locale = std::setlocale(LC_MESSAGES, "");
-  uint16_t id = LangIdFromLocale(locale ? locale : "");
-  std::setlocale(LC_ALL, "C");  // file and number formats stay locale-free
-  return id;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return LangIdFromLocale(value);
+  }
+  return LangIdFromLocale("");
 }
 
 SdlPlatform::SdlPlatform() {
