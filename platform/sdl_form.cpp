@@ -138,7 +138,7 @@ void SdlForm::Handle(const SDL_Event& e, FormEvents& events) {
 void SdlForm::DrawSettings(FormEvents& events) {
   if (!imgui_) return;
   const SettingsControls& c = events.SettingsView();
-  SDL_SetWindowTitle(window_, c.Caption.c_str());
+  if (c.Caption != SDL_GetWindowTitle(window_)) SDL_SetWindowTitle(window_, c.Caption.c_str());
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
