@@ -64,6 +64,9 @@ bool SdlVideo::Initialize(bool fullScreen) {
                  got.h == kDisplayHeight;
     if (exact) SDL_SetWindowDisplayMode(window, &got);
     SDL_SetWindowFullscreen(window, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The switch moves the keyboard focus, and a key released meanwhile (the Enter that
+    // pressed the start button) would stay down in SDL's state and skip the logo.
+    SDL_ResetKeyboard();
   }
   if (!CreateRenderer()) return false;
   SDL_RenderSetLogicalSize(renderer_, kDisplayWidth, kDisplayHeight);
