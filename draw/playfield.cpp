@@ -62,7 +62,8 @@ void DrawField(Game& g) {
   std::array<uint8_t, kCells + 1> key;
   std::copy(g.BlockMap.bytes.begin(), g.BlockMap.bytes.end(), key.begin());
   key[kCells] = g.FieldTop;
-  g.platform.display.DrawCached(key, [&g] {
+  Rect field{0, g.FieldTop, kColumns * 16, kRows * 16};
+  g.platform.display.DrawCached(key, field, [&g] {
     for (int c = 0; c < kColumns; ++c) {
       for (int r = 0; r < kRows; ++r) {
         uint8_t b = g.BlockMap(c, r);

@@ -21,6 +21,10 @@ inline constexpr Color kWhite{255, 255, 255, 255};
 inline constexpr Color kBlack{0, 0, 0, 255};
 inline constexpr Color kRed{255, 0, 0, 255};
 
+struct Rect {
+  int x, y, w, h;  // px
+};
+
 inline constexpr int kDisplayWidth = 640;   // px
 inline constexpr int kDisplayHeight = 480;  // px
 
@@ -39,10 +43,11 @@ class Display {
   virtual void BeginScene() = 0;
   virtual void EndScene() = 0;
   virtual void Flip() = 0;
-  // Draws what `draw` draws, through a cached layer where the display has one: `draw` runs
-  // again only when `key` differs from the key of the last call. Use it for pictures that
-  // depend on nothing but `key`.
-  virtual void DrawCached(std::span<const uint8_t> key, const std::function<void()>& draw) = 0;
+  // Draws what `draw` draws inside `area`, through a cached layer where the display has one:
+  // `draw` runs again only when `key` differs from the key of the last call. Use it for a
+  // picture that depends on nothing but `key` and covers `area` with opaque pixels.
+  virtual void DrawCached(std::span<const uint8_t> key, Rect area,
+                          const std::function<void()>& draw) = 0;
   virtual void Free() = 0;
 };
 

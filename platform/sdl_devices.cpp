@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
 
 #include "platform/lang_id.h"
 #include "platform/sdl_keys.h"
@@ -126,9 +125,13 @@ uint32_t SdlSound::Open(const std::string& file, const std::string& name) {
 }
 
 uint32_t SdlSound::mciSendString(const std::string& command) {
-  std::istringstream words(command);
   std::vector<std::string> w;
-  for (std::string word; words >> word;) w.push_back(word);
+  for (size_t at = 0; at < command.size();) {
+    size_t end = command.find(' ', at);
+    if (end == std::string::npos) end = command.size();
+    if (end > at) w.push_back(command.substr(at, end - at));
+    at = end + 1;
+  }
   if (w.size() == 4 && Lower(w[0]) == "open" && Lower(w[2]) == "alias") return Open(w[1], w[3]);
   if (w.size() < 2) return MCIERR_UNRECOGNIZED_COMMAND;
   std::string verb = Lower(w[0]);

@@ -32,7 +32,8 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   void BeginScene() override {}
   void EndScene() override {}
   void Flip() override;
-  void DrawCached(std::span<const uint8_t> key, const std::function<void()>& draw) override;
+  void DrawCached(std::span<const uint8_t> key, Rect area,
+                  const std::function<void()>& draw) override;
   void Free() override;
 
   std::string Add(const std::string& name, const std::string& file, int patternWidth,
@@ -65,6 +66,7 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   };
   bool CreateRenderer();
   SDL_Rect PatternRect(const Image& image, int pattern) const;
+  SDL_Texture* RotatedPattern(const std::string& name, const Image& image, int pattern, int angle);
   SDL_Texture* TextTexture(TTF_Font* font, Color color, const std::string& text);
   void FreeImages();
   void FreeTextCache();
@@ -74,6 +76,8 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   std::string error_;
   SDL_Renderer* renderer_ = nullptr;
   std::map<std::string, Image> images_;
+  // Turned patterns, made once: a turned copy costs three times a plain one every frame.
+  std::map<std::tuple<std::string, int, int>, SDL_Texture*> rotated_;
   SDL_Texture* layer_ = nullptr;
   std::vector<uint8_t> layerKey_;
   Color pen_{255, 255, 255, 255};

@@ -86,7 +86,10 @@ void SdlVideo::Flip() {
   SDL_RenderPresent(renderer_);
 }
 
-void SdlVideo::DrawCached(std::span<const uint8_t> key, const std::function<void()>& draw) {
+// The layer is copied without blending: an opaque copy costs half as much as a blended one,
+// and the area is opaque by contract.
+void SdlVideo::DrawCached(std::span<const uint8_t> key, Rect area,
+                          const std::function<void()>& draw) {
   if (!layer_) {
     layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                kDisplayWidth, kDisplayHeight);
@@ -94,23 +97,26 @@ void SdlVideo::DrawCached(std::span<const uint8_t> key, const std::function<void
       draw();
       return;
     }
-    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
     layerKey_.clear();
   }
   if (layerKey_.size() != key.size() || !std::equal(key.begin(), key.end(), layerKey_.begin())) {
     SDL_SetRenderTarget(renderer_, layer_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     draw();
     SDL_SetRenderTarget(renderer_, nullptr);
     layerKey_.assign(key.begin(), key.end());
   }
-  SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+  SDL_Rect rect{area.x, area.y, area.w, area.h};
+  SDL_RenderCopy(renderer_, layer_, &rect, &rect);
 }
 
 void SdlVideo::FreeImages() {
   for (auto& [name, image] : images_) SDL_DestroyTexture(image.texture);
   images_.clear();
+  for (auto& [key, texture] : rotated_) SDL_DestroyTexture(texture);
+  rotated_.clear();
 }
 
 void SdlVideo::FreeTextCache() {
@@ -167,13 +173,36 @@ void SdlVideo::Draw(const std::string& name, int pattern, int x, int y) {
   SDL_RenderCopy(renderer_, it->second.texture, &source, &target);
 }
 
+// SDL turns clockwise on the screen, about the target's centre.
+SDL_Texture* SdlVideo::RotatedPattern(const std::string& name, const Image& image, int pattern,
+                                      int angle) {
+  auto key = std::make_tuple(name, pattern, angle);
+  if (auto it = rotated_.find(key); it != rotated_.end()) return it->second;
+  SDL_Texture* turned =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
+  if (turned) {
+    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, turned);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_Rect source = PatternRect(image, pattern);
+    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);  // keep the pattern's alpha
+    SDL_RenderCopyEx(renderer_, image.texture, &source, nullptr, angle, nullptr, SDL_FLIP_NONE);
+    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previousTarget);
+    SDL_SetTextureBlendMode(turned, SDL_BLENDMODE_BLEND);
+  }
+  rotated_[key] = turned;
+  return turned;
+}
+
 void SdlVideo::DrawRotated(const std::string& name, int pattern, int x, int y, int angle) {
   auto it = images_.find(name);
   if (it == images_.end()) return;
-  SDL_Rect source = PatternRect(it->second, pattern);
   SDL_Rect target{x, y, 16, 16};
-  // SDL turns clockwise on the screen, about the target's centre.
-  SDL_RenderCopyEx(renderer_, it->second.texture, &source, &target, angle, nullptr, SDL_FLIP_NONE);
+  if (SDL_Texture* turned = RotatedPattern(name, it->second, pattern, angle)) {
+    SDL_RenderCopy(renderer_, turned, nullptr, &target);
+  }
 }
 
 void SdlVideo::SetFont(const std::string& face, int sizePoints) {

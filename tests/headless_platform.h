@@ -46,7 +46,9 @@ class HeadlessPlatform : public Display,
   void BeginScene() override {}
   void EndScene() override {}
   void Flip() override { ++flips; }
-  void DrawCached(std::span<const uint8_t>, const std::function<void()>& draw) override { draw(); }
+  void DrawCached(std::span<const uint8_t>, Rect, const std::function<void()>& draw) override {
+    draw();
+  }
   void Free() override { initialized = false; }
 
   // ImageList

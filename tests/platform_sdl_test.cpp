@@ -100,7 +100,7 @@ TEST_F(SdlVideoTest, ClearsWithTheGivenColour) {
   EXPECT_EQ(Pixel(320, 240), 0xFF000000u);
 }
 
-TEST_F(SdlVideoTest, ACachedLayerIsRedrawnOnlyWhenItsKeyChanges) {
+TEST_F(SdlVideoTest, ACachedLayerIsRedrawnOnlyWhenItsKeyChangesAndCoversOnlyItsArea) {
   auto file = WritePicture(dir, "one.png", 1, 1, [](int, int) { return kGreenPixel; });
   ASSERT_EQ(video.Add("One", file, 16, 16), "");
   int draws = 0;
@@ -110,19 +110,38 @@ TEST_F(SdlVideoTest, ACachedLayerIsRedrawnOnlyWhenItsKeyChanges) {
     ++draws;
     video.Draw("One", 0, x, 32);
   };
+  const Rect field{0, 32, 640, 448};
   for (int frame = 0; frame < 3; ++frame) {
-    video.Clear(kBlack);
-    video.DrawCached(key, layer);
+    video.Clear(kWhite);
+    video.DrawCached(key, field, layer);
   }
   EXPECT_EQ(draws, 1);
   EXPECT_EQ(Pixel(0, 32), kGreenPixel);
+  EXPECT_EQ(Pixel(0, 31), 0xFFFFFFFFu) << "outside the area";
   key[2] = 4;
   x = 100;
-  video.Clear(kBlack);
-  video.DrawCached(key, layer);
+  video.Clear(kWhite);
+  video.DrawCached(key, field, layer);
   EXPECT_EQ(draws, 2);
   EXPECT_EQ(Pixel(0, 32), 0xFF000000u);
   EXPECT_EQ(Pixel(100, 32), kGreenPixel);
+}
+
+TEST_F(SdlVideoTest, TurnedPatternsDrawTheSameFromTheirCacheAndInsideALayer) {
+  auto file = WritePicture(dir, "mark.png", 2, 1, [](int x, int y) {
+    if (x >= 16) return kBluePixel;
+    return x < 4 && y < 4 ? kRedPixel : 0x00000000u;  // transparent but for the mark
+  });
+  ASSERT_EQ(video.Add("Mark", file, 16, 16), "");
+  for (int round = 0; round < 2; ++round) {
+    video.Clear(kBlack);
+    video.DrawCached(std::vector<uint8_t>{uint8_t(round)}, Rect{0, 32, 640, 448}, [&] {
+      video.Draw("Mark", 1, 200, 200);
+      video.DrawRotated("Mark", 0, 200, 200, 90);
+    });
+    EXPECT_EQ(Pixel(214, 201), kRedPixel) << "round " << round;
+    EXPECT_EQ(Pixel(201, 201), kBluePixel) << "the floor shows through, round " << round;
+  }
 }
 
 TEST_F(SdlVideoTest, TextAndOutlinesAppearWhenTheCanvasIsReleased) {
