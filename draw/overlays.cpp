@@ -15,10 +15,10 @@ const std::string kCreditsHeading = kName + " - Credits";
 
 // Our own people and the libraries the game stands on; nobody is invented.
 constexpr const char* kCreditNames[4] = {
-    "The Tillo team - see README.md",
+    "The Tillo team - README.md",
     "The Tillo team - tools/sound",
     "The Tillo team - tools/art",
-    "SDL2 (libsdl.org), Dear ImGui",
+    "SDL2 and Dear ImGui",
 };
 
 constexpr int kTextProgrammer = 13, kTextMusic = 14, kTextGraphics = 15, kTextMore = 16;

@@ -1,5 +1,5 @@
-// Font files by face name through fontconfig: the face itself where installed, else the
-// best match fontconfig knows (a metric-close serif for "Georgia").
+// Font files by face name through fontconfig: the face itself where installed, else a free
+// face of similar widths where one is installed, else fontconfig's best match.
 #pragma once
 
 #include <string>
