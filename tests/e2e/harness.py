@@ -263,8 +263,10 @@ def is_logo(image):
 
 
 def is_title(image):
-    """The title picture covers the whole window: neither the white nor the black backdrop."""
+    """The title picture covers the whole window: neither the white nor the black backdrop,
+    and no black heading band above a field."""
     return (not is_white(image.px(5, 5)) and not is_white(image.px(630, 470))
+            and not heading_is_black(image)
             and image.fraction(0, 0, WIDTH, HEIGHT, is_black, step=4) < 0.2
             and image.fraction(0, 0, WIDTH, HEIGHT, is_white, step=4) < 0.3)
 
