@@ -161,7 +161,7 @@ void SdlForm::DrawSettings(FormEvents& events) {
 
     ImGui::BeginDisabled(!c.GroupBox1Enabled);
     Centred(c.Label1.c_str(), InGroup(104, 32), 167);
-    ImGui::SetCursorPos(InGroup(112, 58));
+    ImGui::SetCursorPos(InGroup(112, 64));
     ImGui::SetNextItemWidth(153);
     const char* languages[] = {"Deutsch", "English"};
     int language = c.ComboBox1;
@@ -175,13 +175,13 @@ void SdlForm::DrawSettings(FormEvents& events) {
       if (ImGui::Button(c.PlayerButtons[p].c_str(), {81, 33})) events.OnButtonClick(2 + p);
       ImGui::PopID();
     }
-    ImGui::SetCursorPos(InGroup(16, 228));
+    ImGui::SetCursorPos(InGroup(16, 232));
     bool fullScreen = c.CheckBox1;
     if (ImGui::Checkbox(c.CheckBox1Caption.c_str(), &fullScreen)) events.OnCheckBox1(fullScreen);
     ImGui::SetCursorPos(InGroup(120, 264));
     bool start = ImGui::Button(c.Button1.c_str(), {137, 33});
     ImGui::EndDisabled();
-    if (c.Label3Visible) Centred(c.Label3.c_str(), InGroup(16, 196), 353);
+    if (c.Label3Visible) Centred(c.Label3.c_str(), InGroup(16, 192), 353);
     ImGui::End();
     ImGui::Render();
     if (start) {
