@@ -216,7 +216,7 @@ int SdlForm::Run(FormEvents& events) {
       if (!id) break;
       events.OnTimer(*id);
     }
-    if (!closed_ && (got || imgui_)) DrawSettings(events);
+    if (!closed_) DrawSettings(events);
   }
   return exitStatus_;
 }
