@@ -89,10 +89,11 @@ void NewLevel(GameState& s) {
 }
 
 void EditorMouseDown(Game& g, MouseButton button, int x, int y) {
+  // In full screen the letterbox bars lie outside the 640 x 480 picture: a press there is none.
+  if (x < 0 || x >= kColumns * 16 || y < 0 || y >= g.FieldTop + kRows * 16) return;
   if (y >= g.FieldTop) {
     g.LevelDirty = true;  // any press on the field, even one that paints nothing
     int c = x / 16, r = (y - g.FieldTop) / 16;
-    if (x < 0 || c >= kColumns || r >= kRows) return;
     if (button == MouseButton::mbLeft) g.BlockMap(c, r) = g.EditorFloor * 128 + g.EditorBlock;
     if (button == MouseButton::mbRight) g.BlockMap(c, r) = g.EditorFloor * 128;
     return;
@@ -101,7 +102,7 @@ void EditorMouseDown(Game& g, MouseButton button, int x, int y) {
     if (x >= 64 && x <= 95) g.EditorFloor = static_cast<uint8_t>((x - 64) / 16);
     if (x >= 132 && x <= 467) g.EditorBlock = static_cast<uint8_t>((x - 116) / 16);
   }
-  if (x >= kIconsLeft && x < kIconsLeft + 96 && g.EditorDialog == dlgNone) {
+  if (x >= kIconsLeft && g.EditorDialog == dlgNone) {
     switch ((x - kIconsLeft) / 32) {
       case 0:
         g.EditorDialog = dlgSaveNumber;

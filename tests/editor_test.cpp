@@ -347,6 +347,19 @@ TEST_F(EditorTest, MiddleClickCountsAsAChange) {
   EXPECT_TRUE(g().EditorMode);
 }
 
+// In full screen the picture is letterboxed; presses in the bars must not reach the field,
+// the palette or the icons.
+TEST_F(EditorTest, PressesOutsideThePictureChangeNothing) {
+  const int outside[][2] = {{-5, 100}, {640, 100}, {700, 16}, {600, -3}, {100, 480}, {-1, -1}};
+  for (const auto& at : outside) {
+    SCOPED_TRACE(testing::Message() << "(" << at[0] << ", " << at[1] << ")");
+    Click(MouseButton::mbLeft, at[0], at[1]);
+    EXPECT_EQ(GridDiff(g().BlockMap, Frame()), "");
+    EXPECT_FALSE(g().LevelDirty);
+    EXPECT_EQ(g().EditorDialog, dlgNone);
+  }
+}
+
 TEST_F(EditorTest, SaveOverAnExistingLevelAndLoadItBack) {
   MakeLevels(2);
   g().EditorFloor = 1;
