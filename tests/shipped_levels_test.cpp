@@ -119,6 +119,20 @@ std::vector<std::string> FairnessProblems(const Field& f) {
   return problems;
 }
 
+// Pairs of start cells in each other's line of fire: a bomb dropped at the start would kill the
+// neighbour before the round has begun for them.
+std::vector<std::string> OpenLinesBetweenStarts(const Field& f) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < kStartCells.size(); ++i) {
+    const std::vector<bool> fire = FlameCells(f, kStartCells[i]);
+    for (size_t j = i + 1; j < kStartCells.size(); ++j) {
+      Cell t = kStartCells[j];
+      if (fire[t.c * kRows + t.r]) lines.push_back(Name(kStartCells[i]) + "-" + Name(t));
+    }
+  }
+  return lines;
+}
+
 // The first cell whose mirror image (left-right or top-bottom) plays differently, if any.
 std::optional<std::string> SymmetryProblem(const Field& f) {
   for (int c = 0; c < kColumns; ++c) {
@@ -209,6 +223,15 @@ TEST(LevelChecks, FairnessFlagsBlockedAndWalledInStartsButPassesOpenGround) {
   }
 }
 
+TEST(LevelChecks, StartCellsInOpenLinesAreFoundAndACrateClosesALine) {
+  Field closed = EmptyTemplate();
+  for (Cell p : {Cell{19, 1}, Cell{20, 26}, Cell{1, 13}}) closed.Put(p, kBreakable);
+  EXPECT_EQ(OpenLinesBetweenStarts(EmptyTemplate()),
+            (std::vector<std::string>{"(1,1)-(38,1)", "(1,1)-(1,26)", "(38,1)-(38,26)",
+                                      "(1,26)-(38,26)"}));
+  EXPECT_EQ(OpenLinesBetweenStarts(closed), std::vector<std::string>{"(38,1)-(38,26)"});
+}
+
 TEST(LevelChecks, ShelterAtTheEndOfACorridorCountsOnlyWithinEightSteps) {
   // A corridor runs right from (1,1) along row 1 and turns down at `turn`: the first cell round
   // the corner is the only one the flames miss.
@@ -273,6 +296,12 @@ TEST(ShippedLevels, AreWholeFieldsOfPicturedBlocksInsideAClosedFrame) {
 TEST(ShippedLevels, LetEveryStartCellEscapeItsOwnBomb) {
   for (const Shipped& level : ShippedLevels()) {
     EXPECT_EQ(FairnessProblems(level.field), std::vector<std::string>{}) << level.name;
+  }
+}
+
+TEST(ShippedLevels, KeepEveryStartCellOutOfTheOthersFirstBombs) {
+  for (const Shipped& level : ShippedLevels()) {
+    EXPECT_EQ(OpenLinesBetweenStarts(level.field), std::vector<std::string>{}) << level.name;
   }
 }
 
