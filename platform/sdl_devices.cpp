@@ -1,6 +1,5 @@
 // Keyboard state, joysticks and game controllers, sound commands and system facts on SDL.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>

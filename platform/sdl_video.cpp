@@ -1,6 +1,5 @@
 // Display, image list and canvas on one SDL_Renderer.
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include <filesystem>
 
