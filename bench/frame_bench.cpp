@@ -54,7 +54,7 @@ struct StartedGame {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(video->renderer(), &info);
     renderer = info.name ? info.name : "?";
-    LoadLevel(menuLevel, std::string(TILLO_GAME_DIR) + "/Levels/Menue.ptl");
+    LoadLevel(menuLevel, files, std::string(TILLO_GAME_DIR) + "/Levels/Menue.ptl");
     if (menuLevel.EditorDialog != dlgNone) {
       std::fprintf(stderr, "frame_bench: cannot load the menu level\n");
       std::exit(EXIT_FAILURE);
@@ -67,6 +67,7 @@ struct StartedGame {
   SdlVideo* video = nullptr;
   std::string renderer;
   GameState menuLevel;
+  DiskFiles files;
 };
 
 StartedGame& Started() {

@@ -53,7 +53,7 @@ void Button1Click(Game& g) {
   g.LevelNumber = 1;
   g.LastPlayer = 3;
   g.FieldTop = kFieldTop;
-  LoadLevel(g, MenuLevelPath(g));
+  LoadLevel(g, g.platform.files, MenuLevelPath(g));
   for (uint8_t i = 0; i < kPlayers; ++i) JoyOpen(g, g.Players[i].Joystick, i);
   g.SetTimer(TimerId::FrameTimer, true);
   OpenSounds(g);

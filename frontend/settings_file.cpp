@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "frontend/settings_window.h"
-#include "platform/file_io.h"
 
 namespace tillo {
 namespace {
@@ -28,7 +27,7 @@ const std::array<std::array<uint16_t, kKeysPerPlayer>, kPlayers> kDefaultKeys{{
 // A short file sets only what it holds; the rest keeps its value. A language byte other than
 // 0 or 1 would index past the text table, so it counts as missing.
 void LoadSettings(Game& g) {
-  auto bytes = ReadFileStart(SettingsPath(g), kSettingsFileSize);
+  auto bytes = g.platform.files.ReadFileStart(SettingsPath(g), kSettingsFileSize);
   if (!bytes) {
     g.Language = SystemLanguage(g);
     for (int p = 0; p < kPlayers; ++p) g.Players[p].Keys = kDefaultKeys[p];
@@ -55,7 +54,7 @@ void SaveSettings(Game& g) {
       b.push_back(static_cast<uint8_t>(key >> 8));
     }
   }
-  ReplaceFile(SettingsPath(g), b);
+  g.platform.files.ReplaceFile(SettingsPath(g), b);
 }
 
 }  // namespace tillo

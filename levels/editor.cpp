@@ -1,7 +1,6 @@
 #include "levels/editor.h"
 
 #include "levels/level_files.h"
-#include "platform/file_io.h"
 #include "play/input.h"
 #include "play/rounds.h"
 
@@ -11,7 +10,7 @@ namespace {
 constexpr int kIconsLeft = 544;  // px: save, load, new, 32 px each
 
 void OpenLoadPrompt(Game& g) {
-  CountLevels(g);
+  CountLevels(g, g.platform.files);
   g.EditorDialog = g.LevelCount > 0 ? dlgLoadNumber : dlgNoLevels;
 }
 
@@ -24,16 +23,16 @@ void AskNew(Game& g) {
 }
 
 void Load(Game& g) {
-  LoadLevel(g, LevelPath(g, g.EditorLevel + 1));
+  LoadLevel(g, g.platform.files, LevelPath(g, g.EditorLevel + 1));
 }
 void Save(Game& g) {
-  SaveLevel(g, LevelPath(g, g.EditorLevel + 1));
+  SaveLevel(g, g.platform.files, LevelPath(g, g.EditorLevel + 1));
 }
 
 void Confirm(Game& g) {
   switch (g.EditorDialog) {
     case dlgSaveNumber:
-      if (FileExists(LevelPath(g, g.EditorLevel + 1))) {
+      if (g.platform.files.FileExists(LevelPath(g, g.EditorLevel + 1))) {
         g.EditorDialog = dlgConfirmOverwrite;
       } else {
         Save(g);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/file_io.h"
 
 namespace tillo {
 
@@ -15,15 +14,15 @@ std::string MenuLevelPath(const GameState& s) {
   return s.AppDir + "Levels/Menue.ptl";
 }
 
-void CountLevels(GameState& s) {
+void CountLevels(GameState& s, Files& files) {
   s.LevelCount = 0;
-  while (s.LevelCount < kMaxLevels && FileExists(LevelPath(s, s.LevelCount + 1))) ++s.LevelCount;
+  while (s.LevelCount < kMaxLevels && files.FileExists(LevelPath(s, s.LevelCount + 1))) ++s.LevelCount;
   if (int{s.EditorLevel} > int{s.LevelCount} - 1) s.EditorLevel = 0;
 }
 
 // A short file replaces only the cells its bytes reach and still counts as loaded.
-void LoadLevel(GameState& s, const std::string& path) {
-  auto bytes = ReadFileStart(path, kCells);
+void LoadLevel(GameState& s, Files& files, const std::string& path) {
+  auto bytes = files.ReadFileStart(path, kCells);
   if (!bytes) {
     s.EditorDialog = dlgLoadError;
     return;
@@ -33,8 +32,8 @@ void LoadLevel(GameState& s, const std::string& path) {
   s.EditorDialog = dlgNone;
 }
 
-void SaveLevel(GameState& s, const std::string& path) {
-  if (!ReplaceFile(path, s.BlockMap.bytes)) {
+void SaveLevel(GameState& s, Files& files, const std::string& path) {
+  if (!files.ReplaceFile(path, s.BlockMap.bytes)) {
     s.EditorDialog = dlgSaveError;
     return;
   }

@@ -12,8 +12,8 @@ inline constexpr int kMaxLevels = 255;
 std::string LevelPath(const GameState& s, int number);  // Levels/Level<n>.ptl
 std::string MenuLevelPath(const GameState& s);          // Levels/Menue.ptl
 
-void CountLevels(GameState& s);
-void LoadLevel(GameState& s, const std::string& path);
-void SaveLevel(GameState& s, const std::string& path);
+void CountLevels(GameState& s, Files& files);
+void LoadLevel(GameState& s, Files& files, const std::string& path);
+void SaveLevel(GameState& s, Files& files, const std::string& path);
 
 }  // namespace tillo

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "timers.h"
 
@@ -169,6 +171,18 @@ class System {
   virtual uint32_t Counter() = 0;
 };
 
+// The game's own files (levels, settings): what reads, existence checks and saves answer.
+class Files {
+ public:
+  virtual ~Files() = default;
+  // Up to `maxBytes` from the start of an existing file; nothing when it cannot be read.
+  virtual std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path,
+                                                            size_t maxBytes) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+  // Replaces the file with `bytes`; false when the save failed and the old file is unchanged.
+  virtual bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) = 0;
+};
+
 struct Platform {
   Display& display;
   ImageList& images;
@@ -178,6 +192,7 @@ struct Platform {
   Joysticks& joysticks;
   Sound& sound;
   System& system;
+  Files& files;
 };
 
 }  // namespace tillo

@@ -216,7 +216,7 @@ SdlPlatform::~SdlPlatform() {
 }
 
 Platform SdlPlatform::platform() {
-  return Platform{*video_, *video_, *video_, *form_, keyboard_, *joysticks_, *sound_, system_};
+  return Platform{*video_, *video_, *video_, *form_, keyboard_, *joysticks_, *sound_, system_, files_};
 }
 
 }  // namespace tillo

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/platform.h"
 
 namespace tillo {
@@ -183,6 +184,7 @@ class SdlPlatform {
   std::unique_ptr<SdlJoysticks> joysticks_;
   std::unique_ptr<SdlSound> sound_;
   SdlSystem system_;
+  DiskFiles files_;
 };
 
 }  // namespace tillo

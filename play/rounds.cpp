@@ -9,7 +9,7 @@ namespace tillo {
 void MenuActivate(Game& g) {
   switch (g.MenuItem) {
     case 0:
-      CountLevels(g);
+      CountLevels(g, g.platform.files);
       g.GameScreen = scrRoundSetup;
       break;
     case 1:
@@ -48,11 +48,11 @@ void StartRound(Game& g) {
     p.Frame = 0;
   }
   g.StepSound = 0;
-  LoadLevel(g, LevelPath(g, g.LevelNumber));
+  LoadLevel(g, g.platform.files, LevelPath(g, g.LevelNumber));
 }
 
 void BackToMenu(Game& g) {
-  LoadLevel(g, MenuLevelPath(g));
+  LoadLevel(g, g.platform.files, MenuLevelPath(g));
   g.MenuItem = 0;
   g.EditorDialog = dlgNone;  // also hides a load error of the menu background
   g.SetTimer(TimerId::SchrittTimer, true);

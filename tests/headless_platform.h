@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "platform/file_io.h"
 #include "platform/platform.h"
 
 namespace tillo::test {
@@ -31,7 +32,7 @@ class HeadlessPlatform : public Display,
                          public Sound,
                          public System {
  public:
-  Platform platform() { return {*this, *this, *this, *this, *this, *this, *this, *this}; }
+  Platform platform() { return {*this, *this, *this, *this, *this, *this, *this, *this, files}; }
 
   // Display
   void SelectPlugin(const std::string& name) override { plugin = name; }
@@ -151,6 +152,8 @@ class HeadlessPlatform : public Display,
   std::string programFolder;
   uint16_t langId = 1031;
   int screenWidth = 1920, screenHeight = 1080;
+
+  DiskFiles files;  // the test's temporary folder stands in for the program folder
 
   // What the game did
   std::string plugin;

@@ -42,6 +42,7 @@ struct LevelFilesTest : ::testing::Test {
   }
   TempDir dir;
   GameState s;
+  DiskFiles files;
 };
 
 TEST_F(LevelFilesTest, PathsLiveUnderLevelsInTheProgramFolder) {
@@ -74,7 +75,7 @@ TEST_F(LevelFilesTest, CountStopsAtFirstGapAndResetsAnEditorLevelPastTheEnd) {
     st.AppDir = folder.path();
     st.LevelCount = 99;
     st.EditorLevel = c.editorLevel;
-    CountLevels(st);
+    CountLevels(st, files);
     EXPECT_EQ(st.LevelCount, c.wantCount);
     EXPECT_EQ(st.EditorLevel, c.wantEditorLevel);
   }
@@ -83,12 +84,12 @@ TEST_F(LevelFilesTest, CountStopsAtFirstGapAndResetsAnEditorLevelPastTheEnd) {
 TEST_F(LevelFilesTest, CountNeverExceeds255) {
   for (int n = 1; n <= 300; ++n) dir.Write(LevelName(n), {1});
   s.EditorLevel = 254;
-  CountLevels(s);
+  CountLevels(s, files);
   EXPECT_EQ(s.LevelCount, 255);
   EXPECT_EQ(s.EditorLevel, 254);
   // 255 is past the last index 254 even though it is the largest value the byte can hold.
   s.EditorLevel = 255;
-  CountLevels(s);
+  CountLevels(s, files);
   EXPECT_EQ(s.LevelCount, 255);
   EXPECT_EQ(s.EditorLevel, 0);
 }
@@ -100,7 +101,7 @@ TEST_F(LevelFilesTest, LoadOfMissingFileReportsAndKeepsTheField) {
     SCOPED_TRACE(dirty ? "dirty" : "clean");
     s.LevelDirty = dirty;
     s.EditorDialog = dlgLoadNumber;
-    LoadLevel(s, LevelPath(s, 1));
+    LoadLevel(s, files, LevelPath(s, 1));
     EXPECT_EQ(s.EditorDialog, dlgLoadError);
     EXPECT_EQ(s.LevelDirty, dirty);
     EXPECT_EQ(GridDiff(s.BlockMap, before), "");
@@ -114,7 +115,7 @@ TEST_F(LevelFilesTest, LoadReadsCellsColumnByColumn) {
   bytes[27] = 130;            // cell (0, 27)
   dir.Write(LevelName(1), bytes);
   s.BlockMap.bytes.fill(9);
-  LoadLevel(s, LevelPath(s, 1));
+  LoadLevel(s, files, LevelPath(s, 1));
   EXPECT_EQ(s.BlockMap(2, 5), 61);
   EXPECT_EQ(s.BlockMap(39, 27), 200);
   EXPECT_EQ(s.BlockMap(0, 27), 130);
@@ -132,7 +133,7 @@ TEST_F(LevelFilesTest, LoadTakesAtMost1120BytesAndShortFilesReplaceOnlyTheirCell
     s.BlockMap.bytes.fill(0xEE);
     s.LevelDirty = true;
     s.EditorDialog = dlgConfirmLoad;
-    LoadLevel(s, LevelPath(s, 1));
+    LoadLevel(s, files, LevelPath(s, 1));
     std::vector<uint8_t> want(kCells, 0xEE);
     std::copy_n(file.begin(), std::min<size_t>(c.size, kCells), want.begin());
     EXPECT_EQ(GridDiff(s.BlockMap, want), "");
@@ -149,7 +150,7 @@ TEST_F(LevelFilesTest, SaveWritesExactly1120BytesThatLoadBackUnchanged) {
   std::copy(bytes.begin(), bytes.end(), s.BlockMap.bytes.begin());
   s.LevelDirty = true;
   s.EditorDialog = dlgConfirmOverwrite;
-  SaveLevel(s, LevelPath(s, 3));
+  SaveLevel(s, files, LevelPath(s, 3));
   EXPECT_EQ(s.EditorDialog, dlgNone);
   EXPECT_FALSE(s.LevelDirty);
   EXPECT_EQ(dir.Read(LevelName(3)), bytes);
@@ -157,7 +158,7 @@ TEST_F(LevelFilesTest, SaveWritesExactly1120BytesThatLoadBackUnchanged) {
 
   s.BlockMap.bytes.fill(0);
   s.LevelDirty = true;
-  LoadLevel(s, LevelPath(s, 3));
+  LoadLevel(s, files, LevelPath(s, 3));
   EXPECT_EQ(GridDiff(s.BlockMap, bytes), "");
 }
 
@@ -166,7 +167,7 @@ TEST_F(LevelFilesTest, FailedSaveReportsAndKeepsDirtyFlag) {
     SCOPED_TRACE(dirty ? "dirty" : "clean");
     s.LevelDirty = dirty;
     s.EditorDialog = dlgSaveNumber;
-    SaveLevel(s, LevelPath(s, 1));  // no Levels folder
+    SaveLevel(s, files, LevelPath(s, 1));  // no Levels folder
     EXPECT_EQ(s.EditorDialog, dlgSaveError);
     EXPECT_EQ(s.LevelDirty, dirty);
     EXPECT_TRUE(FilesIn(dir.path()).empty());
@@ -176,7 +177,7 @@ TEST_F(LevelFilesTest, FailedSaveReportsAndKeepsDirtyFlag) {
 TEST_F(LevelFilesTest, SaveOverAFolderFailsAndCleansUp) {
   fs::create_directories(dir / LevelName(1));
   s.LevelDirty = true;
-  SaveLevel(s, LevelPath(s, 1));
+  SaveLevel(s, files, LevelPath(s, 1));
   EXPECT_EQ(s.EditorDialog, dlgSaveError);
   EXPECT_TRUE(s.LevelDirty);
   EXPECT_TRUE(fs::is_directory(dir / LevelName(1)));
@@ -195,7 +196,7 @@ TEST_F(LevelFilesTest, SaveIntoReadOnlyFolderKeepsTheOldLevel) {
   }
   s.BlockMap.bytes.fill(7);
   s.LevelDirty = true;
-  SaveLevel(s, LevelPath(s, 2));
+  SaveLevel(s, files, LevelPath(s, 2));
   EXPECT_EQ(s.EditorDialog, dlgSaveError);
   EXPECT_TRUE(s.LevelDirty);
   EXPECT_EQ(dir.Read(LevelName(2)), old);

@@ -199,7 +199,8 @@ TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
   Platform platform = headless.platform();
   SdlJoysticks joysticks;
   Platform mixed{platform.display,  platform.images, platform.canvas, platform.form,
-                 platform.keyboard, joysticks,       platform.sound,  platform.system};
+                 platform.keyboard, joysticks,       platform.sound,  platform.system,
+                 platform.files};
   int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 15, 0);
   ASSERT_GE(device, 0) << SDL_GetError();
   SDL_Joystick* virtualJoystick = SDL_JoystickOpen(device);
