@@ -178,8 +178,8 @@ void BM_ChainTickSdlSound(benchmark::State& state) {
   {
     SdlSound sound;
     test::HeadlessPlatform headless;
-    Platform platform{headless, headless, headless, headless,
-                      headless, headless, sound,    headless};
+    Platform platform{headless, headless, headless, headless,      headless,
+                      headless, sound,    headless, headless.files};
     Chain chain(platform);
     OpenSounds(chain.game);
     for (auto _ : state) chain.Tick();
