@@ -1,22 +1,103 @@
 // The program: the window as the settings dialog, then the game, until the window closes.
+// Every round is recorded; `--replay FILE` shows a recorded journal in the window instead, and
+// `--replay FILE --headless` runs it without a window and prints how it ended.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "core/game.h"
 #include "core/startup.h"
-#include "frontend/settings_window.h"
+#include "journal/recorder.h"
+#include "journal/replay_session.h"
+#include "platform/file_io.h"
 #include "platform/sdl_platform.h"
 
-int main() {
+namespace {
+
+constexpr int kBadJournal = 2;
+
+int Usage() {
+  std::fprintf(stderr, "usage: tillo [--replay FILE [--headless]]\n");
+  return kBadJournal;
+}
+
+bool WindowOpen(tillo::SdlPlatform& sdl) {
+  if (sdl.form().ok()) return true;
+  std::fprintf(stderr, "tillo: cannot open the window: %s\n", sdl.form().error().c_str());
+  return false;
+}
+
+int PlayGame() {
   tillo::SdlPlatform sdl;
-  if (!sdl.form().ok()) {
-    std::fprintf(stderr, "tillo: cannot open the window: %s\n", sdl.form().error().c_str());
-    return EXIT_FAILURE;
-  }
-  tillo::Platform platform = sdl.platform();
-  tillo::Game game(platform);
-  tillo::FormCreate(game);
-  int status = sdl.form().Run(game);
+  if (!WindowOpen(sdl)) return EXIT_FAILURE;
+  tillo::Platform real = sdl.platform();
+  tillo::Recorder recorder(real);
+  tillo::Platform recorded = recorder.platform();
+  tillo::Game game(recorded);
+  recorder.Attach(game, game);
+  tillo::ReplaySession session(real);
+  session.AttachLive(recorder, game, recorder);
+  recorder.Create();
+  recorder.KeepRoundsIn(game.AppDir + "Replays");
+  int status = sdl.form().Run(session);
   tillo::FormDestroy(game);
   return status;
+}
+
+int ReplayInWindow(const std::string& path) {
+  auto journal = tillo::ReadFileStart(path, tillo::kMaxJournalBytes);
+  if (!journal) {
+    std::fprintf(stderr, "tillo: %s: cannot read the journal\n", path.c_str());
+    return kBadJournal;
+  }
+  tillo::SdlPlatform sdl;
+  if (!WindowOpen(sdl)) return EXIT_FAILURE;
+  sdl.form().EndSettingsPhase();
+  tillo::Platform real = sdl.platform();
+  real.form.SetCursor(tillo::Cursor::crNone);
+  real.display.SelectPlugin(tillo::kGraphicsPlugin);
+  if (!real.display.Initialize(false)) {
+    std::fprintf(stderr, "tillo: the display cannot be initialised: %s\n",
+                 real.display.LastError().c_str());
+    return EXIT_FAILURE;
+  }
+  if (std::string error = tillo::AddPictures(real.images); !error.empty()) {
+    std::fprintf(stderr, "tillo: %s\n", error.c_str());
+    return EXIT_FAILURE;
+  }
+  tillo::ReplaySession session(real);
+  if (!session.Start(std::move(*journal), true)) {
+    std::fprintf(stderr, "tillo: %s: %s\n", path.c_str(), session.error().c_str());
+    return kBadJournal;
+  }
+  return sdl.form().Run(session);
+}
+
+int ReplayHeadless(const std::string& path) {
+  std::string line;
+  if (!tillo::ReplayHeadless(path, line)) {
+    std::fprintf(stderr, "tillo: %s: %s\n", path.c_str(), line.c_str());
+    return kBadJournal;
+  }
+  std::printf("%s\n", line.c_str());
+  return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string replay;
+  bool headless = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+      replay = argv[++i];
+    } else if (std::strcmp(argv[i], "--headless") == 0) {
+      headless = true;
+    } else {
+      return Usage();
+    }
+  }
+  if (replay.empty()) return headless ? Usage() : PlayGame();
+  return headless ? ReplayHeadless(replay) : ReplayInWindow(replay);
 }

@@ -24,6 +24,14 @@ constexpr ImageFile kImages[] = {
 
 }  // namespace
 
+std::string AddPictures(ImageList& images) {
+  for (const ImageFile& image : kImages) {
+    std::string error = images.Add(image.name, image.file, image.pattern, image.pattern);
+    if (!error.empty()) return error;
+  }
+  return "";
+}
+
 void Button1Click(Game& g) {
   SaveSettings(g);
   g.KeyCaptureSlot = 0;
@@ -39,14 +47,11 @@ void Button1Click(Game& g) {
     return;
   }
   g.DisplayCreated = true;
-  for (const ImageFile& image : kImages) {
-    std::string error = g.platform.images.Add(image.name, image.file, image.pattern, image.pattern);
-    if (!error.empty()) {
-      // Start-up stops here and the window stays open and blank.
-      std::fprintf(stderr, "tillo: %s\n", error.c_str());
-      g.platform.form.ShowError(error);
-      return;
-    }
+  if (std::string error = AddPictures(g.platform.images); !error.empty()) {
+    // Start-up stops here and the window stays open and blank.
+    std::fprintf(stderr, "tillo: %s\n", error.c_str());
+    g.platform.form.ShowError(error);
+    return;
   }
   g.GameScreen = scrLogo;
   g.MenuItem = 0;

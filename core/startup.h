@@ -7,6 +7,8 @@ namespace tillo {
 
 inline constexpr char kGraphicsPlugin[] = "AndorraOGL.dll";
 
+// Loads the game's pictures in order, stopping at the first that fails; its message, or "".
+std::string AddPictures(ImageList& images);
 void Button1Click(Game& g);
 void FormDestroy(Game& g);
 

@@ -203,16 +203,17 @@ int SdlForm::Run(FormEvents& events) {
   DrawSettings(events);
   while (!closed_) {
     std::optional<uint64_t> due = timers_.NextDue();
-    uint64_t now = NowMs();
+    uint64_t now = SDL_GetTicks64();
     int waitMs = !due ? -1 : *due <= now ? 0 : static_cast<int>(*due - now);
     SDL_Event e;
     bool got = waitMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, waitMs);
+    nowMs_ = SDL_GetTicks64();
     if (got) {
       Handle(e, events);
       while (!closed_ && SDL_PollEvent(&e)) Handle(e, events);
     }
     while (!closed_) {
-      std::optional<TimerId> id = timers_.TakeDue(NowMs());
+      std::optional<TimerId> id = timers_.TakeDue(nowMs_);
       if (!id) break;
       events.OnTimer(*id);
     }

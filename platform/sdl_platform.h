@@ -98,7 +98,9 @@ class SdlForm : public Form {
   std::string error() const { return error_; }
 
   Timers& timers() override { return timers_; }
-  uint64_t NowMs() const override { return SDL_GetTicks64(); }
+  // The time the current event or tick arrived at: a handler sees one time throughout, the
+  // same the timers were taken at, so that a recording of events and times replays exactly.
+  uint64_t NowMs() const override { return nowMs_; }
   void SetCursor(Cursor cursor) override;
   void Close(int exitStatus) override;
   void ShowError(const std::string& message) override;
@@ -121,6 +123,7 @@ class SdlForm : public Form {
   bool imgui_ = false;
   std::string error_;
   Timers timers_;
+  uint64_t nowMs_ = SDL_GetTicks64();
   bool closed_ = false;
   int exitStatus_ = 0;
   SDL_Cursor* hand_ = nullptr;

@@ -29,6 +29,9 @@ class Timers {
   // A timer that is late by more than an interval fires once and resumes its pace from now:
   // missed ticks are dropped, never delivered in a burst.
   std::optional<TimerId> TakeDue(uint64_t nowMs);
+  // The whole schedule, to keep with a copy of the game's state and to restore it.
+  const Timer& Get(TimerId id) const { return timers_[Index(id)]; }
+  void Set(TimerId id, const Timer& t) { timer(id) = t; }
 
  private:
   static int Index(TimerId id) { return static_cast<int>(id); }

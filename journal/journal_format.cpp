@@ -1,0 +1,178 @@
+#include "journal/journal_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tillo {
+
+const char* TagName(Tag tag) {
+  switch (tag) {
+    case Tag::Create:
+      return "start of the game";
+    case Tag::Timer:
+      return "timer tick";
+    case Tag::KeyDown:
+      return "key press";
+    case Tag::MouseDown:
+      return "mouse click";
+    case Tag::ComboBox1:
+      return "language choice";
+    case Tag::Button:
+      return "button click";
+    case Tag::CheckBox1:
+      return "full-screen check box";
+    case Tag::Keys:
+      return "key states";
+    case Tag::JoyCaps:
+      return "joystick capabilities";
+    case Tag::JoyPos:
+      return "joystick position";
+    case Tag::Read:
+      return "file read";
+    case Tag::Exists:
+      return "file check";
+    case Tag::Replace:
+      return "file save";
+    case Tag::Folder:
+      return "program folder";
+    case Tag::LangId:
+      return "system language";
+    case Tag::Counter:
+      return "random seed";
+    case Tag::DisplayInit:
+      return "display start";
+    case Tag::ImageAdd:
+      return "picture load";
+    case Tag::End:
+      return "end of the journal";
+  }
+  return "unknown record";
+}
+
+uint64_t Fnv1a(std::span<const uint8_t> bytes, uint64_t hash) {
+  for (uint8_t b : bytes) {
+    hash ^= b;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+void JournalWriter::Varint(uint64_t v) {
+  while (v >= 0x80) {
+    bytes.push_back(static_cast<uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  bytes.push_back(static_cast<uint8_t>(v));
+}
+
+void JournalWriter::U64(uint64_t v) {
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void JournalWriter::Bytes(std::span<const uint8_t> b) {
+  Varint(b.size());
+  bytes.insert(bytes.end(), b.begin(), b.end());
+}
+
+uint8_t JournalReader::U8() {
+  if (at_ >= bytes_.size()) {
+    Fail("the journal ends in the middle of a record");
+    return 0;
+  }
+  return bytes_[at_++];
+}
+
+uint64_t JournalReader::Varint() {
+  uint64_t v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    uint8_t b = U8();
+    v |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return v;
+  }
+  Fail("a number in the journal is too long");
+  return 0;
+}
+
+uint64_t JournalReader::U64() {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(U8()) << (8 * i);
+  return v;
+}
+
+std::span<const uint8_t> JournalReader::Bytes() {
+  uint64_t size = Varint();
+  if (size > bytes_.size() - at_) {
+    Fail("the journal ends in the middle of a record");
+    return {};
+  }
+  std::span<const uint8_t> b = bytes_.subspan(at_, size);
+  at_ += size;
+  return b;
+}
+
+std::string JournalReader::String() {
+  std::span<const uint8_t> b = Bytes();
+  return {b.begin(), b.end()};
+}
+
+void WriteHeader(JournalWriter& w, const std::string& gameVersion,
+                 std::span<const uint8_t> snapshot, uint64_t startMs) {
+  w.bytes.insert(w.bytes.end(), std::begin(kJournalMagic), std::end(kJournalMagic));
+  w.U8(kJournalFormat);
+  w.String(gameVersion);
+  w.Bytes(snapshot);
+  w.Varint(startMs);
+}
+
+std::optional<JournalHeader> ReadHeader(JournalReader& r, const std::string& gameVersion) {
+  for (char c : kJournalMagic) {
+    if (r.U8() != static_cast<uint8_t>(c)) {
+      r.Fail("not a Tillo journal");
+      return std::nullopt;
+    }
+  }
+  uint8_t format = r.U8();
+  if (r.ok() && format != kJournalFormat) {
+    r.Fail(format > kJournalFormat ? "the journal is from a newer version of the game"
+                                   : "the journal's format is unknown");
+    return std::nullopt;
+  }
+  JournalHeader h;
+  h.gameVersion = r.String();
+  if (r.ok() && h.gameVersion != gameVersion) {
+    r.Fail("the journal was recorded by game version " + h.gameVersion + ", this is " +
+           gameVersion);
+    return std::nullopt;
+  }
+  std::span<const uint8_t> snapshot = r.Bytes();
+  if (!r.ok()) return std::nullopt;
+  h.snapshot.assign(snapshot.begin(), snapshot.end());
+  h.startMs = r.Varint();
+  if (!r.ok()) return std::nullopt;
+  return h;
+}
+
+void WriteEnd(JournalWriter& w, uint64_t stateHash) {
+  uint64_t checksum = Fnv1a(w.bytes);
+  w.U8(static_cast<uint8_t>(Tag::End));
+  w.U64(stateHash);
+  w.U64(checksum);
+}
+
+bool CheckEnd(std::span<const uint8_t> bytes, uint64_t& stateHash, std::string& error) {
+  if (bytes.size() < kEndRecordSize ||
+      bytes[bytes.size() - kEndRecordSize] != static_cast<uint8_t>(Tag::End)) {
+    error = "the journal is cut short (no end record)";
+    return false;
+  }
+  JournalReader end(bytes.subspan(bytes.size() - kEndRecordSize + 1));
+  stateHash = end.U64();
+  uint64_t checksum = end.U64();
+  if (checksum != Fnv1a(bytes.first(bytes.size() - kEndRecordSize))) {
+    error = "the journal is damaged (its checksum does not fit)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tillo

@@ -1,0 +1,95 @@
+#include "journal/replay_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontend/sound_cues.h"
+#include "play/input.h"
+
+namespace tillo {
+namespace {
+
+constexpr int kFastSteps = 4;  // frames of the journal per frame of the window, Space held
+constexpr uint32_t kFrameMs = 40;
+
+}  // namespace
+
+bool ReplaySession::Start(std::vector<uint8_t> journal, bool standalone) {
+  journal_ = std::move(journal);
+  standalone_ = standalone;
+  replay_ = std::make_unique<Replayer>(
+      journal_, ReplayOutputs{real_.display, real_.images, real_.canvas, real_.sound});
+  if (!replay_->Begin()) {
+    error_ = replay_->error();
+    replay_.reset();
+    return false;
+  }
+  if (standalone_) OpenSounds(replay_->game());
+  // The window's frame tick paces the replay: one journal frame per frame shown.
+  Timers& timers = real_.form.timers();
+  if (!timers.Enabled(TimerId::FrameTimer)) {
+    timers.SetInterval(TimerId::FrameTimer, kFrameMs);
+    timers.SetEnabled(TimerId::FrameTimer, true, real_.form.NowMs());
+  }
+  return true;
+}
+
+void ReplaySession::Stop() {
+  error_ = replay_->error();
+  if (!error_.empty()) std::fprintf(stderr, "tillo: the replay stopped: %s\n", error_.c_str());
+  if (standalone_) {
+    CloseSounds(replay_->game());
+    real_.form.Close(error_.empty() ? EXIT_SUCCESS : 2);
+  }
+  replay_.reset();
+}
+
+void ReplaySession::OnTimer(TimerId id) {
+  if (!replay_) {
+    if (live_) live_->OnTimer(id);
+    return;
+  }
+  if (id != TimerId::FrameTimer) return;  // the live game's other timers wait too
+  bool fast = (real_.keyboard.GetKeyState(VK_SPACE) & 0x8000) != 0;
+  bool german = replay_->game().Language == 0;
+  replay_->SetMark(std::string(german ? "Wiederholung" : "Replay") + (fast ? " x4" : ""));
+  for (int step = 0; step < (fast ? kFastSteps : 1); ++step) {
+    if (!replay_->StepFrame()) {
+      Stop();
+      return;
+    }
+  }
+}
+
+void ReplaySession::OnKeyDown(uint16_t virtualKey) {
+  if (replay_) {
+    if (virtualKey == VK_ESCAPE) Stop();
+    return;
+  }
+  const std::vector<uint8_t>* round = recorder_ ? recorder_->LastRound() : nullptr;
+  if (virtualKey == VK_F8 && round && liveGame_->GameScreen == scrWinner) {
+    if (!Start(*round, false)) {
+      std::fprintf(stderr, "tillo: the replay cannot start: %s\n", error_.c_str());
+    }
+    return;
+  }
+  if (live_) live_->OnKeyDown(virtualKey);
+}
+
+void ReplaySession::OnMouseDown(MouseButton button, int x, int y) {
+  if (!replay_ && live_) live_->OnMouseDown(button, x, y);
+}
+
+void ReplaySession::OnComboBox1Select(int index) {
+  if (!replay_ && live_) live_->OnComboBox1Select(index);
+}
+
+void ReplaySession::OnButtonClick(int button) {
+  if (!replay_ && live_) live_->OnButtonClick(button);
+}
+
+void ReplaySession::OnCheckBox1(bool checked) {
+  if (!replay_ && live_) live_->OnCheckBox1(checked);
+}
+
+}  // namespace tillo
