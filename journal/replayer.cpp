@@ -123,6 +123,10 @@ bool Replayer::Step() {
       break;
   }
   if (nextKey_ < keys_.size()) Mismatch("the journal holds key states the game did not read");
+  if (r_.Peek() == static_cast<int>(Tag::Hash)) {
+    r_.U8();
+    if (r_.U64() != QuickHash(g)) Mismatch("the game's state differs from the recorded one");
+  }
   if (!r_.ok()) Mismatch("the journal is damaged");
   return error_.empty();
 }

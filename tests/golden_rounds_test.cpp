@@ -43,11 +43,17 @@ void MenusAndEscape(RecordedGame& r) {
   r.Press(VK_RETURN);  // the title
   for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP}) r.Press(key);
   r.Press(VK_RETURN);
-  for (int key : {VK_UP, VK_UP, VK_UP, VK_UP, VK_UP, VK_DOWN}) r.Press(key);
+  for (int key : {VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
+                  VK_DOWN})
+    r.Press(key);
   for (int i = 0; i < 3; ++i) {
     r.Hold({kP2Left}, 130);
     r.Wait(250);
   }
+  r.Hold({kP2Left, kP2Right}, 130);  // both at once at two players
+  r.Wait(250);
+  r.Hold({VK_UP, VK_DOWN}, 130);  // both at once at level 1
+  r.Wait(250);
   r.Hold({kP2Right, kP4Left}, 130);
   r.Wait(250);
   r.Hold({kP2Right}, 130);
