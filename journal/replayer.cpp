@@ -176,8 +176,8 @@ bool Replayer::Initialize(bool) {
 void Replayer::Flip() {
   if (!mark_.empty()) {
     out_.canvas.SetPenColor(Color{255, 220, 0, 255});
-    out_.canvas.SetFont(kFontFace, 18);
-    out_.canvas.TextOut(kDisplayWidth - 8 - out_.canvas.TextWidth(mark_), 0, mark_);
+    out_.canvas.SetFont(kFontFace, 16);
+    out_.canvas.TextOut(kDisplayWidth - 6 - out_.canvas.TextWidth(mark_), 2, mark_);
     out_.canvas.Release();
   }
   out_.display.Flip();
