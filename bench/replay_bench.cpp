@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "core/startup.h"
 #include "journal/replayer.h"
 #include "recorded_game.h"
 
@@ -56,6 +57,58 @@ void BM_HeadlessReplay(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessReplay)->Unit(benchmark::kMillisecond);
+
+// The recording's own cost in a live round: one second of a four-player round (walking and
+// bombing, so every sample reads keys) on the headless platform, with the recorder between the
+// game and the platform and without. The difference per second of play is the share of a core
+// the recording takes.
+template <class Run>
+void RoundSecond(benchmark::State& state, Run& run, test::HeadlessPlatform& headless) {
+  std::mt19937 random(5);
+  for (auto _ : state) {
+    headless.draws.clear();
+    headless.sounds.clear();
+    headless.keysDown = {test::kPlayerKeys[0][random() % 4], test::kPlayerKeys[1][random() % 4]};
+    run(1000);
+  }
+}
+
+void BM_RoundSecondRecorded(benchmark::State& state) {
+  test::RecordedGame r(TILLO_GAME_DIR);
+  r.Create();
+  r.StartToMenu();
+  r.Press(VK_RETURN);
+  r.Press(VK_RETURN);
+  auto run = [&](uint64_t ms) {
+    if (r.game().GameScreen != scrPlay) r.game().GameScreen = scrPlay;  // nobody may win
+    r.Wait(ms);
+  };
+  RoundSecond(state, run, r.headless);
+}
+BENCHMARK(BM_RoundSecondRecorded)->Unit(benchmark::kMicrosecond)->Iterations(60);
+
+void BM_RoundSecondPlain(benchmark::State& state) {
+  test::TempDir dir;
+  std::filesystem::copy(std::string(TILLO_GAME_DIR) + "/Levels", dir / "Levels");
+  test::HeadlessPlatform headless;
+  headless.programFolder = dir.path();
+  Platform platform = headless.platform();
+  Game game(platform);
+  FormCreate(game);
+  Button1Click(game);
+  for (int i = 0; i < 4; ++i) {  // logo, title, Play, the set-up
+    headless.keysDown = {VK_RETURN};
+    headless.Advance(game, 130);
+    headless.keysDown.clear();
+    headless.Advance(game, 250);
+  }
+  auto run = [&](uint64_t ms) {
+    if (game.GameScreen != scrPlay) game.GameScreen = scrPlay;
+    headless.Advance(game, ms);
+  };
+  RoundSecond(state, run, headless);
+}
+BENCHMARK(BM_RoundSecondPlain)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
 }  // namespace
 }  // namespace tillo
