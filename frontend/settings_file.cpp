@@ -46,6 +46,10 @@ void LoadSettings(Game& g) {
   SprachUmwandlung(g);
 }
 
+void RemoveStaleSettingsTemporaries(const Game& g) {
+  RemoveStaleTemporaries(g.AppDir, [](std::string_view name) { return name == "pluven.dat"; });
+}
+
 // Failing silently is the contract, but through a temporary file so the old one survives.
 void SaveSettings(Game& g) {
   std::vector<uint8_t> b{g.Language, static_cast<uint8_t>(g.Controls.CheckBox1 ? 1 : 0)};

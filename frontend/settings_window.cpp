@@ -4,6 +4,7 @@
 
 #include "frontend/settings_file.h"
 #include "frontend/text_table.h"
+#include "levels/level_files.h"
 
 namespace tillo {
 namespace {
@@ -31,6 +32,9 @@ void FormCreate(Game& g) {
   g.Random.seed(g.platform.system.Counter());
   g.Controls.Caption = std::string("PLUVEN Tillo ") + kVersion;
   g.AppDir = g.platform.system.ProgramFolder();
+  // A save cut short by a kill leaves its temporary file behind, and nothing else removes it.
+  RemoveStaleSettingsTemporaries(g);
+  RemoveStaleLevelTemporaries(g);
   LoadSettings(g);
   g.GameScreen = scrSettings;
   g.Controls.ComboBox1 = g.Language;

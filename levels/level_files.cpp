@@ -15,6 +15,16 @@ std::string MenuLevelPath(const GameState& s) {
   return s.AppDir + "Levels/Menue.ptl";
 }
 
+void RemoveStaleLevelTemporaries(const GameState& s) {
+  RemoveStaleTemporaries(s.AppDir + "Levels/", [](std::string_view name) {
+    if (name == "Menue.ptl") return true;
+    if (!name.starts_with("Level") || !name.ends_with(".ptl")) return false;
+    std::string_view number = name.substr(5, name.size() - 9);
+    return !number.empty() &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  });
+}
+
 void CountLevels(GameState& s) {
   s.LevelCount = 0;
   while (s.LevelCount < kMaxLevels && FileExists(LevelPath(s, s.LevelCount + 1))) ++s.LevelCount;
