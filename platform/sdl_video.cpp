@@ -156,10 +156,13 @@ std::string SdlVideo::Add(const std::string& name, const std::string& file, int 
   return "";
 }
 
+// A picture smaller than one pattern has no whole cell: every pattern is outside its grid and
+// draws the top-left cell, as far as the picture reaches.
 SDL_Rect SdlVideo::PatternRect(const Image& image, int pattern) const {
   int columns = image.width / image.patternWidth;
   int rows = image.height / image.patternHeight;
-  if (pattern < 0 || pattern >= columns * rows) pattern = 0;
+  if (pattern < 0 || pattern >= columns * rows)
+    return {0, 0, image.patternWidth, image.patternHeight};
   return {pattern % columns * image.patternWidth, pattern / columns * image.patternHeight,
           image.patternWidth, image.patternHeight};
 }
