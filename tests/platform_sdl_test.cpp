@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fstream>
+
+#include "draw/overlays.h"
+#include "draw/playfield.h"
+#include "frontend/text_table.h"
+#include "levels/level_files.h"
 #include "platform/lang_id.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_platform.h"
@@ -186,6 +192,82 @@ TEST_F(SdlVideoTest, TextAndOutlinesAppearWhenTheCanvasIsReleased) {
 TEST_F(SdlVideoTest, AMissingPictureIsAnErrorNamingTheFile) {
   std::string error = video.Add("Logo", dir / "Grafik/Logo.png", 0, 0);
   EXPECT_NE(error.find("Grafik/Logo.png"), std::string::npos) << error;
+}
+
+// The credits' last line used to touch the frame of the menu background: with the real fonts,
+// pictures and menu level, no credits text may cover a block of the field.
+TEST_F(SdlVideoTest, CreditsTextStaysOffEveryBlockOfTheMenuBackground) {
+  const std::string game = TILLO_GAME_DIR;
+  ASSERT_EQ(video.Add("Blocks", game + "/Grafik/Blocks.png", 16, 16), "");
+  Platform platform = sdl.platform();
+  Game g(platform);
+  g.FieldTop = kFieldTop;
+  g.AppDir = game + "/";
+  LoadLevel(g, MenuLevelPath(g));
+  ASSERT_EQ(g.EditorDialog, dlgNone);
+  for (uint8_t language : {0, 1}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    g.Language = language;
+    video.Clear(kBlack);
+    DrawField(g);
+    const std::vector<uint32_t> field = video.ReadPixels();
+    DrawCredits(g);
+    const std::vector<uint32_t> credits = video.ReadPixels();
+    int covered = 0, written = 0;
+    std::string first;
+    for (int y = kFieldTop; y < kDisplayHeight; ++y) {
+      for (int x = 0; x < kDisplayWidth; ++x) {
+        if (field[y * kDisplayWidth + x] == credits[y * kDisplayWidth + x]) continue;
+        ++written;
+        int c = x / 16, r = (y - kFieldTop) / 16;
+        if ((g.BlockMap(c, r) & 127) == 0) continue;
+        if (covered++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+      }
+    }
+    EXPECT_GT(written, 1000) << "the credits were not drawn";
+    EXPECT_EQ(covered, 0) << "text over blocks, first at pixel " << first;
+  }
+}
+
+// The credits screen points to Credits.txt: the build puts it beside the program, and every
+// name of the screen stands there under the heading it has on the screen.
+TEST(Credits, CreditsTxtListsTheScreensNamesUnderTheirHeadingsAndTheLibraries) {
+  std::ifstream in(std::string(TILLO_GAME_DIR) + "/Credits.txt");
+  ASSERT_TRUE(in) << "no Credits.txt in the game folder";
+  std::map<std::string, std::string> headingOf;  // name line -> heading
+  std::string line, heading, all;
+  while (std::getline(in, line)) {
+    all += line + "\n";
+    if (line.empty()) continue;
+    if (line[0] != ' ') {
+      heading = line;
+    } else if (line.rfind("  ", 0) == 0 && line[2] != ' ') {
+      headingOf[line.substr(2)] = heading;
+    }
+  }
+  HeadlessPlatform headless;
+  Platform platform = headless.platform();
+  Game g(platform);
+  g.Language = 1;
+  DrawCredits(g);
+  // The screen's name lines by y, with the heading each stands under and that heading's name
+  // in the file.
+  const struct {
+    int y;
+    const char* heading;
+  } names[] = {{190, "Programming"}, {280, "Music and SFX"}, {370, "Graphics"}, {400, "Graphics"}};
+  for (const auto& n : names) {
+    std::string name;
+    for (const DrawCall& d : headless.Drawn("text")) {
+      if (d.y == n.y) name = d.text;
+    }
+    ASSERT_FALSE(name.empty()) << "no credits line at y " << n.y;
+    EXPECT_EQ(headingOf[name], n.heading) << name;
+  }
+  for (const char* library :
+       {"SDL2 ", "SDL2_image", "SDL2_ttf", "SDL2_mixer", "fontconfig", "Dear ImGui", "LAME"}) {
+    EXPECT_NE(all.find(library), std::string::npos) << library;
+  }
 }
 
 TEST(SdlSound, CommandStringsPlayMp3OverTheMixer) {
