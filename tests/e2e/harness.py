@@ -423,8 +423,10 @@ def read_last_digit(image, x0, y0, x1, y1, ink=lambda p: min(p) >= 128):
 class Session:
     """One game run on a private X server. Use as a context manager."""
 
-    def __init__(self, name, game_dir, settings=None, lang="C", prepare=None):
+    def __init__(self, name, game_dir, settings=None, lang="C", prepare=None,
+                 screen="1024x768x24"):
         self.name = name
+        self.screen = screen
         self.prepare = prepare  # called with the game copy's folder before the game starts
         self.game_src = os.path.abspath(game_dir)
         self.settings = settings
@@ -483,7 +485,7 @@ class Session:
             read_fd, write_fd = os.pipe()
             self.xvfb = subprocess.Popen(
                 ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
-                 "1024x768x24", "-nolisten", "tcp"],
+                 self.screen, "-nolisten", "tcp"],
                 pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_fd)
             answer = b""
