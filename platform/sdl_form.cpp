@@ -173,7 +173,22 @@ int SdlForm::ScreenHeight() const {
   return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.h : kDisplayHeight;
 }
 
+// Dear ImGui lets a click outside an open list only close the list, and has no Escape for it
+// without keyboard navigation; the settings window closes the list first, in a frame of its
+// own, so that Escape closes it and every click reaches its control.
+void SdlForm::CloseListBefore(const SDL_Event& e, FormEvents& events) {
+  if (!imgui_ || !listOpen_) return;
+  SDL_Point at{e.button.x, e.button.y};
+  bool outside = e.type == SDL_MOUSEBUTTONDOWN && !SDL_PointInRect(&at, &listArea_);
+  bool escape = e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE;
+  if (!outside && !escape) return;
+  closeList_ = true;
+  DrawSettings(events);
+  closeList_ = false;
+}
+
 void SdlForm::Handle(const SDL_Event& e, FormEvents& events) {
+  CloseListBefore(e, events);
   if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
   switch (e.type) {
     case SDL_QUIT:
@@ -233,9 +248,20 @@ void SdlForm::DrawSettings(FormEvents& events) {
     ImGui::SetNextItemWidth(153);
     const char* languages[] = {"Deutsch", "English"};
     int language = c.ComboBox1;
-    if (ImGui::Combo("##language", &language, languages, 2) && language != c.ComboBox1) {
-      events.OnComboBox1Select(language);
+    listOpen_ = ImGui::BeginCombo("##language", languages[language]);
+    if (listOpen_) {
+      ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+      listArea_ = {int(pos.x), int(pos.y), int(size.x), int(size.y)};
+      for (int i = 0; i < 2; ++i) {
+        if (ImGui::Selectable(languages[i], i == language)) language = i;
+      }
+      if (closeList_) {
+        ImGui::CloseCurrentPopup();
+        listOpen_ = false;
+      }
+      ImGui::EndCombo();
     }
+    if (language != c.ComboBox1) events.OnComboBox1Select(language);
     Centred(c.Label2.c_str(), InGroup(8, 120), 361);
     for (int p = 0; p < 4; ++p) {
       ImGui::SetCursorPos(InGroup(16 + 88 * p, 152));
