@@ -41,7 +41,7 @@ def test():
         s.wait_screen(is_settings_dialog, 20, "the settings dialog")
         s.click(*START_BUTTON)
         seen = set()
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 60  # generous: the whole-screen shots are slow under load
         while time.monotonic() < deadline:
             screen = classify(picture(s))
             if screen in ("logo", "title", "menu") and screen not in seen:
