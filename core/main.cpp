@@ -8,7 +8,9 @@
 
 #include "core/game.h"
 #include "core/startup.h"
+#include "frontend/settings_file.h"
 #include "journal/recorder.h"
+#include "levels/level_files.h"
 #include "journal/replay_session.h"
 #include "platform/file_io.h"
 #include "platform/sdl_platform.h"
@@ -39,6 +41,10 @@ int PlayGame() {
   tillo::ReplaySession session(real);
   session.AttachLive(recorder, game, recorder);
   recorder.Create();
+  // A save cut short by a kill leaves its temporary file behind, and nothing else removes it.
+  // The program does it, not the game, so that replaying a start deletes nothing.
+  tillo::RemoveStaleSettingsTemporaries(game);
+  tillo::RemoveStaleLevelTemporaries(game);
   recorder.KeepRoundsIn(game.AppDir + "Replays");
   int status = sdl.form().Run(session);
   tillo::FormDestroy(game);

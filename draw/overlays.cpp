@@ -13,12 +13,13 @@ const std::string kMenuHeading = kName + " - (c) 2026 Tillo team";
 const std::string kPlayHeading = kName + " - Copyright 2026 the Tillo team";
 const std::string kCreditsHeading = kName + " - Credits";
 
-// Our own people and the libraries the game stands on; nobody is invented.
+// Each name under its heading (programmer, music, graphics twice), as Credits.txt lists them;
+// the libraries have their place in that file.
 constexpr const char* kCreditNames[4] = {
     "The Tillo team - README.md",
     "The Tillo team - tools/sound",
     "The Tillo team - tools/art",
-    "SDL2 and Dear ImGui",
+    "DejaVu and Liberation fonts",
 };
 
 constexpr int kTextProgrammer = 13, kTextMusic = 14, kTextGraphics = 15, kTextMore = 16;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "frontend/settings_window.h"
+#include "platform/file_io.h"
 
 namespace tillo {
 namespace {
@@ -43,6 +44,10 @@ void LoadSettings(Game& g) {
     if (b.size() >= 2) g.Controls.CheckBox1 = b[1] != 0;
   }
   SprachUmwandlung(g);
+}
+
+void RemoveStaleSettingsTemporaries(const Game& g) {
+  RemoveStaleTemporaries(g.AppDir, [](std::string_view name) { return name == "pluven.dat"; });
 }
 
 // Failing silently is the contract, but through a temporary file so the old one survives.

@@ -13,5 +13,7 @@ extern const std::array<std::array<uint16_t, kKeysPerPlayer>, kPlayers> kDefault
 
 void LoadSettings(Game& g);
 void SaveSettings(Game& g);
+// Removes the temporary files of settings saves that were cut short.
+void RemoveStaleSettingsTemporaries(const Game& g);
 
 }  // namespace tillo

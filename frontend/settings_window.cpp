@@ -4,6 +4,7 @@
 
 #include "frontend/settings_file.h"
 #include "frontend/text_table.h"
+#include "levels/level_files.h"
 
 namespace tillo {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/file_io.h"
 
 namespace tillo {
 
@@ -12,6 +13,16 @@ std::string LevelPath(const GameState& s, int number) {
 
 std::string MenuLevelPath(const GameState& s) {
   return s.AppDir + "Levels/Menue.ptl";
+}
+
+void RemoveStaleLevelTemporaries(const GameState& s) {
+  RemoveStaleTemporaries(s.AppDir + "Levels/", [](std::string_view name) {
+    if (name == "Menue.ptl") return true;
+    if (!name.starts_with("Level") || !name.ends_with(".ptl")) return false;
+    std::string_view number = name.substr(5, name.size() - 9);
+    return !number.empty() &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  });
 }
 
 void CountLevels(GameState& s, Files& files) {

@@ -15,5 +15,7 @@ std::string MenuLevelPath(const GameState& s);          // Levels/Menue.ptl
 void CountLevels(GameState& s, Files& files);
 void LoadLevel(GameState& s, Files& files, const std::string& path);
 void SaveLevel(GameState& s, Files& files, const std::string& path);
+// Removes the temporary files of level saves that were cut short (the program was killed).
+void RemoveStaleLevelTemporaries(const GameState& s);
 
 }  // namespace tillo

@@ -71,7 +71,10 @@ uint32_t SdlJoysticks::joyGetPos(uint32_t id, JOYINFO& info) {
   SDL_Joystick* j = joysticks_[id];
   info = JOYINFO{AxisValue(SDL_JoystickGetAxis(j, 0)), AxisValue(SDL_JoystickGetAxis(j, 1)), 0, 0};
   if (SDL_GameController* c = controllers_[id]) {
-    // The d-pad pushes the position to its edge; the face buttons are buttons 1..4.
+    // A controller's raw axes 0 and 1 are not the left stick on every pad; its mapping says
+    // which are. The d-pad pushes the position to its edge; the face buttons are buttons 1..4.
+    info.wXpos = AxisValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+    info.wYpos = AxisValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) info.wXpos = 0;
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) info.wXpos = kAxisMax;
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) info.wYpos = 0;
@@ -194,6 +197,8 @@ uint16_t SdlSystem::GetSystemDefaultLangID() {
 
 SdlPlatform::SdlPlatform() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // The form catches the quit signals itself (SDL's handlers stay deaf in a message box).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The software renderer draws straight into the window's own framebuffer instead of
   // borrowing an OpenGL context to present it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -1,9 +1,16 @@
 // The one window: the settings controls before the game starts, the message loop, the timers,
 // the cursor.
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_sdl.h>
 #include <imgui/backends/imgui_impl_sdlrenderer.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/font_lookup.h"
 #include "platform/sdl_keys.h"
@@ -11,6 +18,61 @@
 
 namespace tillo {
 namespace {
+
+// Signals reach the process, not the state, so these few facts live here: the quit signal that
+// came, and while SDL's message box is up, where to find the process that shows it.
+volatile std::sig_atomic_t quitSignal = 0;
+volatile std::sig_atomic_t boxShown = 0;
+char boxChildren[64];  // "/proc/<pid>/task/<pid>/children"
+
+// SDL shows its message box from a child process and waits for it, deaf to signals, and the
+// child shrugs off SIGTERM with the handler it inherited: only SIGKILL takes the box down.
+// Everything here is safe inside a signal handler.
+void KillMessageBoxes() {
+  int fd = open(boxChildren, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char text[256];
+  ssize_t n = read(fd, text, sizeof text);
+  close(fd);
+  pid_t pid = 0;
+  for (ssize_t i = 0; i <= n; ++i) {
+    if (i < n && text[i] >= '0' && text[i] <= '9') {
+      pid = pid * 10 + (text[i] - '0');
+    } else {
+      if (pid > 0) kill(pid, SIGKILL);
+      pid = 0;
+    }
+  }
+}
+
+void OnQuitSignal(int signal) {
+  quitSignal = signal;
+  if (boxShown) KillMessageBoxes();
+}
+
+// SIGTERM, SIGINT and SIGHUP end the game like its close command: settings saved, window gone.
+void CatchQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// Without a display SDL falls back to a driver that shows nothing, and the game would run
+// unseen for ever; such a driver counts only when the user named it.
+bool UnseenDriverNotAskedFor(std::string& why) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) {
+    return false;
+  }
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && std::strstr(asked, driver)) return false;
+  why = std::string(
+            "no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set; SDL "
+            "fell back to its \"") +
+        driver + "\" video driver)";
+  return true;
+}
 
 constexpr uint16_t kEnterKey = 13;
 constexpr uint16_t kSpaceKey = 32;
@@ -31,6 +93,8 @@ void Centred(const char* text, ImVec2 pos, float width) {
 }  // namespace
 
 SdlForm::SdlForm() {
+  CatchQuitSignals();
+  if (UnseenDriverNotAskedFor(error_)) return;
   window_ = SDL_CreateWindow("PLUVEN Tillo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kDisplayWidth, kDisplayHeight, 0);
   if (!window_) {
@@ -88,7 +152,11 @@ void SdlForm::Close(int exitStatus) {
 }
 
 void SdlForm::ShowError(const std::string& message) {
+  std::snprintf(boxChildren, sizeof boxChildren, "/proc/%d/task/%d/children", int(getpid()),
+                int(getpid()));
+  boxShown = 1;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "PLUVEN Tillo", message.c_str(), window_);
+  boxShown = 0;
 }
 
 void SdlForm::Place(int left, int top) {
@@ -105,7 +173,22 @@ int SdlForm::ScreenHeight() const {
   return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.h : kDisplayHeight;
 }
 
+// Dear ImGui lets a click outside an open list only close the list, and has no Escape for it
+// without keyboard navigation; the settings window closes the list first, in a frame of its
+// own, so that Escape closes it and every click reaches its control.
+void SdlForm::CloseListBefore(const SDL_Event& e, FormEvents& events) {
+  if (!imgui_ || !listOpen_) return;
+  SDL_Point at{e.button.x, e.button.y};
+  bool outside = e.type == SDL_MOUSEBUTTONDOWN && !SDL_PointInRect(&at, &listArea_);
+  bool escape = e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE;
+  if (!outside && !escape) return;
+  closeList_ = true;
+  DrawSettings(events);
+  closeList_ = false;
+}
+
 void SdlForm::Handle(const SDL_Event& e, FormEvents& events) {
+  CloseListBefore(e, events);
   if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
   switch (e.type) {
     case SDL_QUIT:
@@ -165,9 +248,20 @@ void SdlForm::DrawSettings(FormEvents& events) {
     ImGui::SetNextItemWidth(153);
     const char* languages[] = {"Deutsch", "English"};
     int language = c.ComboBox1;
-    if (ImGui::Combo("##language", &language, languages, 2) && language != c.ComboBox1) {
-      events.OnComboBox1Select(language);
+    listOpen_ = ImGui::BeginCombo("##language", languages[language]);
+    if (listOpen_) {
+      ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+      listArea_ = {int(pos.x), int(pos.y), int(size.x), int(size.y)};
+      for (int i = 0; i < 2; ++i) {
+        if (ImGui::Selectable(languages[i], i == language)) language = i;
+      }
+      if (closeList_) {
+        ImGui::CloseCurrentPopup();
+        listOpen_ = false;
+      }
+      ImGui::EndCombo();
     }
+    if (language != c.ComboBox1) events.OnComboBox1Select(language);
     Centred(c.Label2.c_str(), InGroup(8, 120), 361);
     for (int p = 0; p < 4; ++p) {
       ImGui::SetCursorPos(InGroup(16 + 88 * p, 152));
@@ -202,6 +296,10 @@ void SdlForm::DrawSettings(FormEvents& events) {
 int SdlForm::Run(FormEvents& events) {
   DrawSettings(events);
   while (!closed_) {
+    if (quitSignal) {
+      Close(0);
+      break;
+    }
     std::optional<uint64_t> due = timers_.NextDue();
     uint64_t now = SDL_GetTicks64();
     int waitMs = !due ? -1 : *due <= now ? 0 : static_cast<int>(*due - now);

@@ -116,6 +116,7 @@ class SdlForm : public Form {
 
  private:
   void Handle(const SDL_Event& e, FormEvents& events);
+  void CloseListBefore(const SDL_Event& e, FormEvents& events);
   void DrawSettings(FormEvents& events);
 
   SDL_Window* window_ = nullptr;
@@ -127,6 +128,10 @@ class SdlForm : public Form {
   bool closed_ = false;
   int exitStatus_ = 0;
   SDL_Cursor* hand_ = nullptr;
+  // The open language list, as last drawn; a request to close it with the next frame.
+  bool listOpen_ = false;
+  SDL_Rect listArea_{};
+  bool closeList_ = false;
 };
 
 class SdlKeyboard : public Keyboard {

@@ -61,6 +61,17 @@ bool SdlVideo::Initialize(bool fullScreen) {
     int display = SDL_GetWindowDisplayIndex(window);
     bool exact = SDL_GetClosestDisplayMode(display, &want, &got) && got.w == kDisplayWidth &&
                  got.h == kDisplayHeight;
+    // A server without a window manager never acts on the full-screen request: the window
+    // would stay 640 x 480 while SDL draws for the size it expects. Sized and placed for the
+    // screen first, the window really has that size, and later changes arrive as events that
+    // the logical size follows.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, bounds.x, bounds.y);
+      SDL_SetWindowSize(window, exact ? kDisplayWidth : bounds.w,
+                        exact ? kDisplayHeight : bounds.h);
+    }
     if (exact) SDL_SetWindowDisplayMode(window, &got);
     SDL_SetWindowFullscreen(window, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // The switch moves the keyboard focus, and a key released meanwhile (the Enter that
@@ -76,9 +87,13 @@ bool SdlVideo::Initialize(bool fullScreen) {
   return true;
 }
 
+// The letterbox bars stay black whatever colour the picture is cleared with.
 void SdlVideo::Clear(Color color) {
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  if (color == kBlack) return;
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRect(renderer_, nullptr);
 }
 
 void SdlVideo::Flip() {
@@ -156,10 +171,13 @@ std::string SdlVideo::Add(const std::string& name, const std::string& file, int 
   return "";
 }
 
+// A picture smaller than one pattern has no whole cell: every pattern is outside its grid and
+// draws the top-left cell, as far as the picture reaches.
 SDL_Rect SdlVideo::PatternRect(const Image& image, int pattern) const {
   int columns = image.width / image.patternWidth;
   int rows = image.height / image.patternHeight;
-  if (pattern < 0 || pattern >= columns * rows) pattern = 0;
+  if (pattern < 0 || pattern >= columns * rows)
+    return {0, 0, image.patternWidth, image.patternHeight};
   return {pattern % columns * image.patternWidth, pattern / columns * image.patternHeight,
           image.patternWidth, image.patternHeight};
 }

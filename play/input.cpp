@@ -28,7 +28,7 @@ struct MenuInput {
   bool up = false, down = false, left = false, right = false, confirm = false;
 };
 
-// Merges all four records, also those beyond the player count, which keep their last flags.
+// Merges all four records; those beyond the player count hold only Enter's bomb wish.
 MenuInput ReadMenuInput(Game& g) {
   if (KeyDown(g, VK_RETURN)) g.Players[1].WantBomb = true;
   MenuInput in;
@@ -105,11 +105,11 @@ void JoyPoll(Game& g, TJoystick& joystick) {
   j.Down = j.Info.wYpos > j.Caps.wYmax - qy;
 }
 
+// Every record starts each sample cleared, also those beyond the player count: the menus merge
+// all four, and a wish that outlived its sample would act in every later one.
 void SchrittTimerTimer(Game& g) {
-  for (int i = 0; i <= g.LastPlayer; ++i) {
-    TPlayer& p = g.Players[i];
+  for (TPlayer& p : g.Players)
     p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
-  }
   for (int i = 0; i <= g.LastPlayer; ++i) SamplePlayer(g, g.Players[i]);
   if (g.GameScreen == scrPlay) return;  // the frame consumes the wishes
   ApplyMenuInput(g, ReadMenuInput(g));

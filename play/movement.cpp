@@ -53,7 +53,11 @@ void UpdateFigures(Game& g) {
   for (int i = 0; i <= g.LastPlayer; ++i) {
     TPlayer& p = g.Players[i];
     if (!p.Dead && IsFlame(g.FireMap(p.X, p.Y))) p.Dead = true;
-    if (p.Dead) continue;
+    if (p.Dead) {
+      // The dead figure still blocks its cell; its gravestone shows who lies there.
+      g.platform.images.Draw("Blocks", kGravePattern + i, p.X * 16, g.FieldTop + p.Y * 16);
+      continue;
+    }
     // Each direction starts from where the earlier ones left the figure.
     if (p.WantLeft && p.X > 0) TryMove(g, i, -1, 0, kLeft);
     if (p.WantRight && p.X < kColumns - 1) TryMove(g, i, 1, 0, kRight);

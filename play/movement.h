@@ -6,6 +6,8 @@
 namespace tillo {
 
 inline constexpr uint8_t kFreshFuse = 252;
+// "Blocks" pattern of player 0's gravestone; player i's is this + i.
+inline constexpr int kGravePattern = 70;
 
 void UpdateFigures(Game& g);
 

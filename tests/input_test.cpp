@@ -75,6 +75,21 @@ TEST_F(Input, RoundSetUpChoosesLevelAndPlayerCountWithinBounds) {
   EXPECT_EQ(g().LastPlayer, 1);
 }
 
+// An inactive player's wish used to outlive its sample: one press of player 4's left key,
+// which takes player 4 out of the round, then pinned the count at 2 for the session.
+TEST_F(Input, AWishLivesOneSampleAlsoForPlayersBeyondTheCount) {
+  constexpr int kP4Left = 'Z';
+  Press({kP1Bomb});
+  ASSERT_EQ(g().GameScreen, scrRoundSetup);
+  ASSERT_EQ(g().LastPlayer, 3);
+  Press({kP4Left});
+  EXPECT_EQ(g().LastPlayer, 2);
+  Press({});
+  EXPECT_EQ(g().LastPlayer, 2) << "the released key goes on counting";
+  Press({kP1Right});
+  EXPECT_EQ(g().LastPlayer, 3) << "right is not outweighed by a stale left";
+}
+
 TEST_F(Input, WithNoLevelFilesTheLevelNumberCannotRise) {
   for (int n = 1; n <= 5; ++n)
     std::filesystem::remove(dir / ("Levels/Level" + std::to_string(n) + ".ptl"));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,22 +185,94 @@ TEST_F(LevelFilesTest, SaveOverAFolderFailsAndCleansUp) {
   EXPECT_EQ(FilesIn(dir / "Levels"), std::set<std::string>{"Level1.ptl"}) << "temporary file left";
 }
 
-TEST_F(LevelFilesTest, SaveIntoReadOnlyFolderKeepsTheOldLevel) {
-  std::vector<uint8_t> old = FilledLevel(0x42);
-  dir.Write(LevelName(2), old);
-  fs::permissions(dir / "Levels", fs::perms(0555));
-  std::string probe = dir / "Levels/probe";
-  if (int fd = creat(probe.c_str(), 0644); fd >= 0) {
-    close(fd);
-    unlink(probe.c_str());
-    GTEST_SKIP() << "folder permissions are not enforced for this user (root?)";
+// Whether a level may be saved is a question of the file, not of its folder: a shared install
+// may hold writable levels in a folder the player cannot write, and a read-only level is
+// meant to stay as it is.
+TEST_F(LevelFilesTest, SavingFollowsTheFilesOwnPermissionsAndKeepsItsMode) {
+  const struct {
+    const char* name;
+    fs::perms folder, file;
+    bool saved;
+  } cases[] = {
+      {"writable file in a read-only folder", fs::perms(0555), fs::perms(0644), true},
+      {"read-only file in a writable folder", fs::perms(0755), fs::perms(0444), false},
+      {"file without any permission", fs::perms(0755), fs::perms(0000), false},
+      {"read-only file in a read-only folder", fs::perms(0555), fs::perms(0444), false},
+      {"private file", fs::perms(0755), fs::perms(0600), true},
+      {"group-writable file", fs::perms(0755), fs::perms(0664), true},
+  };
+  const std::vector<uint8_t> old = FilledLevel(0x42);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir own;
+    own.Write(LevelName(1), old);
+    const std::string levels = own / "Levels", file = own / LevelName(1);
+    RunInChild(
+        [&] {
+          GameState st;
+          st.AppDir = own.path();
+          st.BlockMap.bytes.fill(7);
+          st.LevelDirty = true;
+          fs::permissions(file, c.file);
+          fs::permissions(levels, c.folder);
+          SaveLevel(st, files, LevelPath(st, 1));
+          EXPECT_EQ(st.EditorDialog, c.saved ? dlgNone : dlgSaveError);
+          EXPECT_EQ(st.LevelDirty, !c.saved);
+          EXPECT_EQ(fs::status(file).permissions(), c.file) << "the mode is kept";
+          fs::permissions(levels, fs::perms(0755));
+          fs::permissions(file, fs::perms(0644));
+          EXPECT_EQ(own.Read(LevelName(1)), c.saved ? FilledLevel(7) : old);
+          EXPECT_EQ(FilesIn(levels), std::set<std::string>{"Level1.ptl"}) << "temporary left";
+        },
+        own.path());
   }
+}
+
+TEST_F(LevelFilesTest, ALinkIsSavedThroughToTheFileItNames) {
+  dir.Write("shared/Real.ptl", FilledLevel(0x42));
+  fs::create_directories(dir / "Levels");
+  fs::create_symlink("../shared/Real.ptl", dir / LevelName(1));
   s.BlockMap.bytes.fill(7);
-  s.LevelDirty = true;
-  SaveLevel(s, files, LevelPath(s, 2));
-  EXPECT_EQ(s.EditorDialog, dlgSaveError);
-  EXPECT_TRUE(s.LevelDirty);
-  EXPECT_EQ(dir.Read(LevelName(2)), old);
+  SaveLevel(s, files, LevelPath(s, 1));
+  EXPECT_EQ(s.EditorDialog, dlgNone);
+  EXPECT_TRUE(fs::is_symlink(dir / LevelName(1))) << "the link stays a link";
+  EXPECT_EQ(dir.Read("shared/Real.ptl"), FilledLevel(7));
+  EXPECT_EQ(FilesIn(dir / "shared"), std::set<std::string>{"Real.ptl"});
+}
+
+// Started under `ulimit -f`, the game used to be killed by SIGXFSZ in the middle of a save.
+TEST_F(LevelFilesTest, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldLevel) {
+  const std::vector<uint8_t> old = FilledLevel(0x42);
+  dir.Write(LevelName(1), old);
+  RunInChild([&] {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = 512;  // bytes, less than one level
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    s.BlockMap.bytes.fill(7);
+    s.LevelDirty = true;
+    SaveLevel(s, files, LevelPath(s, 1));
+    EXPECT_EQ(s.EditorDialog, dlgSaveError);
+    EXPECT_TRUE(s.LevelDirty);
+    EXPECT_EQ(dir.Read(LevelName(1)), old);
+    EXPECT_EQ(FilesIn(dir / "Levels"), std::set<std::string>{"Level1.ptl"}) << "temporary left";
+  });
+}
+
+TEST_F(LevelFilesTest, AFolderWhereALevelIsExpectedCountsAsMissing) {
+  for (const std::string& path : {LevelPath(s, 1), MenuLevelPath(s)}) {
+    SCOPED_TRACE(path);
+    fs::create_directories(path);
+    s.BlockMap.bytes.fill(9);
+    s.LevelDirty = true;
+    s.EditorDialog = dlgNone;
+    LoadLevel(s, files, path);
+    EXPECT_EQ(s.EditorDialog, dlgLoadError);
+    EXPECT_TRUE(s.LevelDirty);
+    EXPECT_EQ(GridDiff(s.BlockMap, FilledLevel(9)), "");
+  }
+  CountLevels(s, files);
+  EXPECT_EQ(s.LevelCount, 0);
 }
 
 }  // namespace

@@ -114,16 +114,33 @@ TEST_F(Movement, ADiagonalGoesThroughTheLeftCellOrMovesUpAlone) {
   EXPECT_EQ(P(0).Y, 8);
 }
 
-TEST_F(Movement, DeadFiguresKeepBlockingTheirCellAndAreNotDrawn) {
+// A dead figure used to vanish while its cell still blocked: the living walked into an
+// invisible wall. Its gravestone, in the player's colour, now marks the cell all round.
+TEST_F(Movement, DeadFiguresKeepBlockingTheirCellUnderTheirGravestone) {
+  g().LastPlayer = 3;
   Place(0, 10, 10);
   Place(1, 11, 10);
+  Place(3, 20, 5);
   P(1).Dead = true;
-  P(0).WantRight = true;
-  headless.draws.clear();
-  UpdateFigures(g());
-  EXPECT_EQ(P(0).X, 10);
-  ASSERT_EQ(headless.Drawn("pattern").size(), 1u);
-  EXPECT_EQ(headless.Drawn("pattern")[0].pattern, P(0).Frame);
+  P(3).Dead = true;
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    P(0).WantRight = true;
+    headless.draws.clear();
+    UpdateFigures(g());
+    EXPECT_EQ(P(0).X, 10) << "the grave's cell still blocks";
+    auto drawn = headless.Drawn("pattern");
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(drawn[0].pattern, P(0).Frame);
+    EXPECT_EQ(drawn[1].pattern, kGravePattern + 1);
+    EXPECT_EQ(drawn[1].x, 11 * 16);
+    EXPECT_EQ(drawn[1].y, kFieldTop + 10 * 16);
+    EXPECT_EQ(drawn[2].pattern, 2 * 12 + P(2).Frame) << "player 3 lives";
+    EXPECT_EQ(drawn[3].pattern, kGravePattern + 3);
+    EXPECT_EQ(drawn[3].x, 20 * 16);
+    EXPECT_EQ(drawn[3].y, kFieldTop + 5 * 16);
+  }
+  EXPECT_FALSE(P(0).Dead) << "standing beside a grave is harmless";
 }
 
 TEST_F(Movement, FiguresAreDrawnWithTheirPlayersPatternsOnTheirCell) {

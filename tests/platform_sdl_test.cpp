@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fstream>
+
+#include "draw/overlays.h"
+#include "draw/playfield.h"
+#include "frontend/text_table.h"
+#include "levels/level_files.h"
 #include "platform/lang_id.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_platform.h"
@@ -59,6 +65,23 @@ TEST_F(SdlVideoTest, PatternsAreNumberedRowByRowAndOutsideTheGridDrawTheFirst) {
     EXPECT_EQ(Pixel(40, 40), colours[n >= 0 && n < 6 ? n : 0]) << "pattern " << n;
     EXPECT_EQ(Pixel(55, 55), colours[n >= 0 && n < 6 ? n : 0]) << "pattern " << n;
     EXPECT_EQ(Pixel(56, 56), 0xFF000000u) << "pattern " << n << " is 16 x 16";
+  }
+}
+
+// An 8 x 8 "Blocks" used to divide by zero as soon as a pattern was drawn.
+TEST_F(SdlVideoTest, APictureSmallerThanOnePatternDrawsLikeAPatternOutsideTheGrid) {
+  SDL_Surface* tiny = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(tiny, nullptr, kRedPixel);
+  std::string file = dir / "tiny.png";
+  IMG_SavePNG(tiny, file.c_str());
+  SDL_FreeSurface(tiny);
+  ASSERT_EQ(video.Add("Tiny", file, 16, 16), "");
+  for (int n : {0, 5, -1}) {
+    video.Clear(kBlack);
+    video.Draw("Tiny", n, 40, 40);
+    video.DrawRotated("Tiny", n, 100, 100, 90);
+    EXPECT_EQ(Pixel(41, 41), kRedPixel) << "pattern " << n;
+    EXPECT_EQ(Pixel(101, 101), kRedPixel) << "turned pattern " << n;
   }
 }
 
@@ -171,6 +194,82 @@ TEST_F(SdlVideoTest, AMissingPictureIsAnErrorNamingTheFile) {
   EXPECT_NE(error.find("Grafik/Logo.png"), std::string::npos) << error;
 }
 
+// The credits' last line used to touch the frame of the menu background: with the real fonts,
+// pictures and menu level, no credits text may cover a block of the field.
+TEST_F(SdlVideoTest, CreditsTextStaysOffEveryBlockOfTheMenuBackground) {
+  const std::string game = TILLO_GAME_DIR;
+  ASSERT_EQ(video.Add("Blocks", game + "/Grafik/Blocks.png", 16, 16), "");
+  Platform platform = sdl.platform();
+  Game g(platform);
+  g.FieldTop = kFieldTop;
+  g.AppDir = game + "/";
+  LoadLevel(g, platform.files, MenuLevelPath(g));
+  ASSERT_EQ(g.EditorDialog, dlgNone);
+  for (uint8_t language : {0, 1}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    g.Language = language;
+    video.Clear(kBlack);
+    DrawField(g);
+    const std::vector<uint32_t> field = video.ReadPixels();
+    DrawCredits(g);
+    const std::vector<uint32_t> credits = video.ReadPixels();
+    int covered = 0, written = 0;
+    std::string first;
+    for (int y = kFieldTop; y < kDisplayHeight; ++y) {
+      for (int x = 0; x < kDisplayWidth; ++x) {
+        if (field[y * kDisplayWidth + x] == credits[y * kDisplayWidth + x]) continue;
+        ++written;
+        int c = x / 16, r = (y - kFieldTop) / 16;
+        if ((g.BlockMap(c, r) & 127) == 0) continue;
+        if (covered++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+      }
+    }
+    EXPECT_GT(written, 1000) << "the credits were not drawn";
+    EXPECT_EQ(covered, 0) << "text over blocks, first at pixel " << first;
+  }
+}
+
+// The credits screen points to Credits.txt: the build puts it beside the program, and every
+// name of the screen stands there under the heading it has on the screen.
+TEST(Credits, CreditsTxtListsTheScreensNamesUnderTheirHeadingsAndTheLibraries) {
+  std::ifstream in(std::string(TILLO_GAME_DIR) + "/Credits.txt");
+  ASSERT_TRUE(in) << "no Credits.txt in the game folder";
+  std::map<std::string, std::string> headingOf;  // name line -> heading
+  std::string line, heading, all;
+  while (std::getline(in, line)) {
+    all += line + "\n";
+    if (line.empty()) continue;
+    if (line[0] != ' ') {
+      heading = line;
+    } else if (line.rfind("  ", 0) == 0 && line[2] != ' ') {
+      headingOf[line.substr(2)] = heading;
+    }
+  }
+  HeadlessPlatform headless;
+  Platform platform = headless.platform();
+  Game g(platform);
+  g.Language = 1;
+  DrawCredits(g);
+  // The screen's name lines by y, with the heading each stands under and that heading's name
+  // in the file.
+  const struct {
+    int y;
+    const char* heading;
+  } names[] = {{190, "Programming"}, {280, "Music and SFX"}, {370, "Graphics"}, {400, "Graphics"}};
+  for (const auto& n : names) {
+    std::string name;
+    for (const DrawCall& d : headless.Drawn("text")) {
+      if (d.y == n.y) name = d.text;
+    }
+    ASSERT_FALSE(name.empty()) << "no credits line at y " << n.y;
+    EXPECT_EQ(headingOf[name], n.heading) << name;
+  }
+  for (const char* library :
+       {"SDL2 ", "SDL2_image", "SDL2_ttf", "SDL2_mixer", "fontconfig", "Dear ImGui", "LAME"}) {
+    EXPECT_NE(all.find(library), std::string::npos) << library;
+  }
+}
+
 TEST(SdlSound, CommandStringsPlayMp3OverTheMixer) {
   SdlPlatform sdl;
   Sound& sound = sdl.platform().sound;
@@ -235,23 +334,170 @@ TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
   EXPECT_FALSE(g.Players[0].Joystick.Valid);
 }
 
+// On some pads the raw axes 0 and 1 are not the left stick: a device SDL knows as a game
+// controller is read by its mapped left stick; a plain joystick keeps its raw axes 0 and 1.
+TEST(SdlJoysticksTest, AControllerSteersByItsMappedLeftStickAndAJoystickByItsRawAxes) {
+  SdlPlatform sdl;
+  constexpr uint32_t kMiddle = 32768;
+  const struct {
+    const char* name;
+    SDL_JoystickType type;
+    uint32_t axisMask;  // which controller axes the raw axes 0 and 1 are
+    uint32_t wantX, wantY;
+  } cases[] = {
+      {"controller whose raw axes 0 and 1 are its right stick", SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+       (1u << SDL_CONTROLLER_AXIS_RIGHTX) | (1u << SDL_CONTROLLER_AXIS_RIGHTY), kMiddle, kMiddle},
+      {"controller whose raw axes 0 and 1 are its left stick", SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+       (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY), 0, 65535},
+      {"plain joystick", SDL_JOYSTICK_TYPE_UNKNOWN, 0, 0, 65535},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = c.type;
+    desc.naxes = 2;
+    desc.nbuttons = 4;
+    desc.axis_mask = c.axisMask;
+    int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    ASSERT_EQ(SDL_IsGameController(device) == SDL_TRUE, c.type != SDL_JOYSTICK_TYPE_UNKNOWN);
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    SdlJoysticks joysticks;
+    JOYCAPSA caps;
+    ASSERT_EQ(joysticks.joyGetDevCapsA(device, caps), JOYERR_NOERROR);
+    SDL_JoystickSetVirtualAxis(pad, 0, -32768);
+    SDL_JoystickSetVirtualAxis(pad, 1, 32767);
+    SDL_JoystickUpdate();
+    JOYINFO info;
+    ASSERT_EQ(joysticks.joyGetPos(device, info), JOYERR_NOERROR);
+    EXPECT_EQ(info.wXpos, c.wantX);
+    EXPECT_EQ(info.wYpos, c.wantY);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+    SDL_JoystickUpdate();
+  }
+}
+
 TEST(SdlKeys, KeyEventsReportWindowsCodesWithGenericModifiers) {
   struct Case {
     SDL_Scancode scancode;
     SDL_Keycode sym;
     uint16_t vk;
   } cases[] = {
-      {SDL_SCANCODE_A, SDLK_a, 65},           {SDL_SCANCODE_Y, SDLK_z, 90},  // a German layout's Z
-      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, 17},   {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 17},
-      {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 16}, {SDL_SCANCODE_LALT, SDLK_LALT, 18},
-      {SDL_SCANCODE_RETURN, SDLK_RETURN, 13}, {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
-      {SDL_SCANCODE_F2, SDLK_F2, 113},        {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
-      {SDL_SCANCODE_DOWN, SDLK_DOWN, 40},     {SDL_SCANCODE_5, SDLK_5, 53},
-      {SDL_SCANCODE_KP_5, SDLK_KP_5, 101},    {SDL_SCANCODE_SPACE, SDLK_SPACE, 32},
+      {SDL_SCANCODE_A, SDLK_a, 65},
+      {SDL_SCANCODE_Y, SDLK_z, 90},  // a German layout's Z
+      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, 17},
+      {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 17},
+      {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 16},
+      {SDL_SCANCODE_LALT, SDLK_LALT, 18},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, 13},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
+      {SDL_SCANCODE_F2, SDLK_F2, 113},
+      {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
+      {SDL_SCANCODE_DOWN, SDLK_DOWN, 40},
+      {SDL_SCANCODE_5, SDLK_5, 53},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, 101},
+      {SDL_SCANCODE_SPACE, SDLK_SPACE, 32},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
   };
   for (const Case& c : cases) {
     SDL_Keysym key{c.scancode, c.sym, 0, 0};
     EXPECT_EQ(VirtualKeyFromEvent(key), c.vk) << SDL_GetScancodeName(c.scancode);
+  }
+}
+
+// Keys without a letter or digit get the Windows code of the same key on the user's layout:
+// punctuation by its character (the OEM codes), the rest by position.
+const struct LayoutKey {
+  const char* layout;
+  SDL_Scancode scancode;
+  SDL_Keycode sym;
+  uint16_t vk;
+} kLayoutKeys[] = {
+    {"us", SDL_SCANCODE_COMMA, ',', 188},
+    {"us", SDL_SCANCODE_PERIOD, '.', 190},
+    {"us", SDL_SCANCODE_MINUS, '-', 189},
+    {"us", SDL_SCANCODE_EQUALS, '=', 187},
+    {"us", SDL_SCANCODE_LEFTBRACKET, '[', 219},
+    {"us", SDL_SCANCODE_RIGHTBRACKET, ']', 221},
+    {"us", SDL_SCANCODE_SEMICOLON, ';', 186},
+    {"us", SDL_SCANCODE_APOSTROPHE, '\'', 222},
+    {"us", SDL_SCANCODE_BACKSLASH, '\\', 220},
+    {"us", SDL_SCANCODE_SLASH, '/', 191},
+    {"us", SDL_SCANCODE_GRAVE, '`', 192},
+    {"us", SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, 93},
+    {"us", SDL_SCANCODE_LGUI, SDLK_LGUI, 91},
+    {"us", SDL_SCANCODE_RGUI, SDLK_RGUI, 92},
+    {"us", SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, 145},
+    {"us", SDL_SCANCODE_F13, SDLK_F13, 124},
+    {"us", SDL_SCANCODE_F24, SDLK_F24, 135},
+    {"de", SDL_SCANCODE_SEMICOLON, 0xF6, 192},    // ö
+    {"de", SDL_SCANCODE_APOSTROPHE, 0xE4, 222},   // ä
+    {"de", SDL_SCANCODE_LEFTBRACKET, 0xFC, 186},  // ü
+    {"de", SDL_SCANCODE_BACKSLASH, '#', 191},
+    {"de", SDL_SCANCODE_NONUSBACKSLASH, '<', 226},
+    {"de", SDL_SCANCODE_SLASH, '-', 189},
+    {"de", SDL_SCANCODE_RIGHTBRACKET, '+', 187},
+    {"de", SDL_SCANCODE_MINUS, 0xDF, 219},  // ß
+};
+
+TEST(SdlKeys, EveryKeyGetsTheWindowsCodeOfItsLayout) {
+  for (const LayoutKey& c : kLayoutKeys) {
+    SDL_Keysym key{c.scancode, c.sym, 0, 0};
+    EXPECT_EQ(VirtualKeyFromEvent(key), c.vk) << c.layout << " " << SDL_GetScancodeName(c.scancode);
+  }
+}
+
+// The state answers for the codes the events give: play reads back the captured keys. The
+// test's video driver has the US layout.
+TEST(SdlKeys, TheKeyStateReadsTheCapturedKeysBack) {
+  SdlPlatform sdl;
+  Uint8* state = const_cast<Uint8*>(SDL_GetKeyboardState(nullptr));
+  struct Case {
+    SDL_Scancode scancode;
+    uint16_t vk;
+  } cases[] = {{SDL_SCANCODE_KP_ENTER, 13}, {SDL_SCANCODE_RETURN, 13}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const LayoutKey& c : kLayoutKeys) {
+    if (std::string(c.layout) == "us") all.push_back({c.scancode, c.vk});
+  }
+  all.push_back({SDL_SCANCODE_NONUSBACKSLASH, 226});
+  for (const Case& c : all) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+    EXPECT_FALSE(VirtualKeyDown(c.vk));
+    state[c.scancode] = 1;
+    EXPECT_TRUE(VirtualKeyDown(c.vk));
+    for (const Case& other : all) {
+      EXPECT_TRUE(other.vk == c.vk || !VirtualKeyDown(other.vk)) << "code " << other.vk;
+    }
+    state[c.scancode] = 0;
+  }
+}
+
+// With no display SDL picks a driver that shows nothing; unless the user named it, the window
+// counts as one that cannot be opened.
+TEST(SdlForm, AnUnseenVideoDriverOpensNoWindowUnlessAskedForByName) {
+  const struct {
+    const char* videoDriver;  // nullptr: not set
+    bool opens;
+  } cases[] = {{nullptr, false}, {"offscreen", true}, {"dummy", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.videoDriver ? c.videoDriver : "no driver named");
+    RunInChild([&] {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      if (c.videoDriver) {
+        setenv("SDL_VIDEODRIVER", c.videoDriver, 1);
+      } else {
+        unsetenv("SDL_VIDEODRIVER");
+      }
+      SdlPlatform sdl;
+      EXPECT_EQ(sdl.form().ok(), c.opens);
+      if (!c.opens) {
+        EXPECT_NE(sdl.form().error().find("no display"), std::string::npos);
+      }
+    });
   }
 }
 

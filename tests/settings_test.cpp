@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "frontend/settings_file.h"
+#include "levels/level_files.h"
 #include "frontend/text_table.h"
 #include "play/input.h"
 #include "test_support.h"
@@ -187,46 +189,110 @@ TEST_F(Settings, ClosingWithoutStartingStillSaves) {
   EXPECT_EQ(File(), Encode(1, 1, kDefaults));
 }
 
-TEST_F(Settings, ReadOnlyFolderSkipsSavingAndKeepsTheFile) {
+// The file decides, not its folder: a writable pluven.dat in a folder the player cannot write
+// (a shared install) is kept; one we may not write, or none in such a folder, is skipped.
+TEST_F(Settings, SavingFollowsTheFilesOwnPermissions) {
+  namespace fs = std::filesystem;
   const std::vector<uint8_t> old = Encode(0, 0, kNoKeys);
-  WriteFile(old);
-  std::filesystem::permissions(
-      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  int probe = open((dir / "probe").c_str(), O_CREAT | O_WRONLY, 0644);
-  if (probe >= 0) {
-    close(probe);
-    unlink((dir / "probe").c_str());
-    GTEST_SKIP() << "folder permissions are not enforced for this user (root?)";
+  const struct {
+    const char* name;
+    bool file;
+    fs::perms folder, mode;
+    bool saved;
+  } cases[] = {
+      {"writable file in a read-only folder", true, fs::perms(0555), fs::perms(0644), true},
+      {"no file in a read-only folder", false, fs::perms(0555), fs::perms::none, false},
+      {"read-only file in a writable folder", true, fs::perms(0755), fs::perms(0444), false},
+      {"file without any permission", true, fs::perms(0755), fs::perms(0000), false},
+      {"private file", true, fs::perms(0755), fs::perms(0600), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir own;
+    if (c.file) own.Write("pluven.dat", old);
+    headless.programFolder = own.path();
+    RunInChild(
+        [&] {
+          Game fresh(platform);
+          FormCreate(fresh);
+          if (c.file) fs::permissions(own / "pluven.dat", c.mode);
+          fs::permissions(own.path(), c.folder);
+          ComboBox1Select(fresh, 1);
+          fresh.Players[0].Keys[0] = 99;
+          Button1Click(fresh);
+          FormDestroy(fresh);
+          if (c.file) {
+            EXPECT_EQ(fs::status(own / "pluven.dat").permissions(), c.mode);
+            fs::permissions(own / "pluven.dat", fs::perms(0644));
+          }
+          fs::permissions(own.path(), fs::perms(0755));
+          std::vector<uint8_t> want = c.file ? old : std::vector<uint8_t>{};
+          if (c.saved) {
+            want = Encode(1, 0, kNoKeys);
+            want[2] = 99;
+          }
+          EXPECT_EQ(own.Read("pluven.dat"), want);
+          std::vector<std::string> files = FilesIn(own);
+          EXPECT_EQ(files,
+                    c.file ? std::vector<std::string>{"pluven.dat"} : std::vector<std::string>{});
+        },
+        own.path());
   }
-  Create();
-  ComboBox1Select(g(), 1);
-  g().Players[0].Keys[0] = 99;
-  Button1Click(g());
-  FormDestroy(g());
-  EXPECT_EQ(File(), old);
-  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"pluven.dat"});
 }
 
-// A write that breaks off half-way (here: the file size limit) must leave the old file whole.
+// A write that breaks off half-way (here: the file size limit, which used to kill the game
+// with SIGXFSZ) must leave the old file whole.
 TEST_F(Settings, FailedSaveKeepsTheOldFileWhole) {
   const std::vector<uint8_t> old = Encode(1, 0, kDefaults);
   WriteFile(old);
   Create();
   ComboBox1Select(g(), 0);
   g().Players[2].Keys[4] = 99;
+  RunInChild([&] {
+    rlimit small{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &small), 0);
+    small.rlim_cur = 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveSettings(g());
+    EXPECT_EQ(File(), old);
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"pluven.dat"}) << "no temporary file left";
+  });
+}
 
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 20;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+TEST_F(Settings, AFolderNamedLikeTheFileCountsAsNoFile) {
+  std::filesystem::create_directory(dir / "pluven.dat");
+  for (uint16_t langId : {1031, 1033}) {
+    headless.langId = langId;
+    Game fresh(platform);
+    FormCreate(fresh);
+    EXPECT_EQ(fresh.Language, langId == 1031 ? 0 : 1);
+    EXPECT_EQ(KeysOf(fresh), kDefaults);
+  }
   SaveSettings(g());
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "pluven.dat")) << "a folder is never replaced";
+}
 
-  EXPECT_EQ(File(), old);
-  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"pluven.dat"}) << "no temporary file left";
+// A kill in the middle of a save leaves "<file>.XXXXXX"; the next start removes ours only.
+TEST_F(Settings, TemporaryFilesOfCutShortSavesAreRemovedAndNoOthers) {
+  const std::vector<uint8_t> any{1, 2, 3};
+  for (const char* name : {"pluven.dat.a1B2c3", "Levels/Level3.ptl.XyZ789",
+                           "Levels/Menue.ptl.000000", "Levels/Level12.ptl.abcdef"}) {
+    dir.Write(name, any);
+  }
+  const char* kept[] = {"pluven.dat.bak", "notes.txt.abcdef", "Levels/Level3.ptl",
+                        "Levels/LevelX.ptl.abcdef", "Levels/Level3.ptl.ab"};
+  for (const char* name : kept) dir.Write(name, any);
+  Create();
+  RemoveStaleSettingsTemporaries(g());
+  RemoveStaleLevelTemporaries(g());
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (e.is_regular_file()) left.push_back(e.path().lexically_relative(dir.path()).string());
+  }
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want(std::begin(kept), std::end(kept));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
 }
 
 // ---- the settings window ----

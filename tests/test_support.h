@@ -1,10 +1,14 @@
 // Shared fixtures: a temporary program folder and a game on the headless platform.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +66,38 @@ inline std::string GridDiff(const Grid& map, const std::vector<uint8_t>& want) {
 // A level file whose every cell holds `cell`.
 inline std::vector<uint8_t> FilledLevel(uint8_t cell) {
   return std::vector<uint8_t>(kCells, cell);
+}
+
+// Runs `body` in a forked child and reports its failures through the exit status, so that it
+// may change what is process-wide (limits, signal dispositions, the user) and may even be
+// killed without taking the test program along. With a folder given, a root run hands that
+// folder to the unprivileged user nobody and becomes nobody, since file permissions do not bind
+// root.
+inline void RunInChild(const std::function<void()>& body, const std::string& unprivileged = "") {
+  std::fflush(stdout);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    bool dropped = true;
+    if (!unprivileged.empty() && getuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      namespace fs = std::filesystem;
+      dropped = lchown(unprivileged.c_str(), kNobody, kNobody) == 0;
+      for (const auto& e : fs::recursive_directory_iterator(unprivileged)) {
+        dropped = dropped && lchown(e.path().c_str(), kNobody, kNobody) == 0;
+      }
+      dropped =
+          dropped && setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+    }
+    if (dropped) body();
+    std::fflush(stdout);
+    _exit(!dropped ? 3 : ::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the child was killed by signal " << WTERMSIG(status);
+  EXPECT_NE(WEXITSTATUS(status), 3) << "could not become the user nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (see above)";
 }
 
 // A game whose program folder is a temporary folder; Start() presses the start button.

@@ -423,8 +423,11 @@ def read_last_digit(image, x0, y0, x1, y1, ink=lambda p: min(p) >= 128):
 class Session:
     """One game run on a private X server. Use as a context manager."""
 
-    def __init__(self, name, game_dir, settings=None, lang="C"):
+    def __init__(self, name, game_dir, settings=None, lang="C", prepare=None,
+                 screen="1024x768x24"):
         self.name = name
+        self.screen = screen
+        self.prepare = prepare  # called with the game copy's folder before the game starts
         self.game_src = os.path.abspath(game_dir)
         self.settings = settings
         self.lang = lang
@@ -447,6 +450,8 @@ class Session:
             if self.settings is not None:
                 with open(settings_path, "wb") as f:
                     f.write(self.settings)
+            if self.prepare is not None:
+                self.prepare(self.game_dir)
             self._start_xvfb()
             self.launch()
         except BaseException:
@@ -480,7 +485,7 @@ class Session:
             read_fd, write_fd = os.pipe()
             self.xvfb = subprocess.Popen(
                 ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
-                 "1024x768x24", "-nolisten", "tcp"],
+                 self.screen, "-nolisten", "tcp"],
                 pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_fd)
             answer = b""

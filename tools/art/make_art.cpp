@@ -439,6 +439,7 @@ Image Blocks(const Art& art) {
   for (size_t i = 0; i < kBlockPieces.size(); ++i) {
     put(48 + int(i), art.Picture(kBlockPieces[i]));
   }
+  for (int player = 0; player < 4; ++player) put(70 + player, art.Picture("gravestone", player));
   CheckJoins(art.Picture("flame_end"), art.Picture("flame_middle"), art.Picture("flame_centre"),
              art.Picture("frame_corner"), art.Picture("frame_edge"));
   return sheet;
