@@ -151,7 +151,7 @@ void Finish(benchmark::State& state, bool ok) {
   if (!ok) state.SkipWithError("the frame did not stay on the screen it measures");
 }
 
-// The field layer stays cached: only fire, figures and the heading are drawn anew.
+// Nothing moved: the frame equals the one on the screen, which stays.
 void BM_PlayFrameSteady(benchmark::State& state) {
   Game& g = PlayFrameGame();
   FrameTimerTimer(g);  // fills the field layer and the text cache
@@ -161,17 +161,31 @@ void BM_PlayFrameSteady(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrameSteady)->Unit(benchmark::kMicrosecond);
 
-// A block breaks in every frame: the whole field layer of 1,120 floors and blocks is redrawn.
-void BM_PlayFrameFieldChanges(benchmark::State& state) {
+// Something moved: the frame is drawn and presented, the field layer stays cached.
+void BM_PlayFrameRedrawn(benchmark::State& state) {
   Game& g = PlayFrameGame();
   FrameTimerTimer(g);
   for (auto _ : state) {
-    g.BlockMap(20, 14) ^= 128;
+    Started().video->ForgetScreen();
     FrameTimerTimer(g);
   }
   Finish(state, StillPlaying(g));
 }
-BENCHMARK(BM_PlayFrameFieldChanges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrameRedrawn)->Unit(benchmark::kMicrosecond);
+
+// `cells` blocks break in every frame (spread over the field): only they are drawn into the
+// field layer again, then the frame is drawn and presented.
+void BM_PlayFrameFieldChanges(benchmark::State& state) {
+  Game& g = PlayFrameGame();
+  FrameTimerTimer(g);
+  const int cells = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int n = 0; n < cells; ++n) g.BlockMap.bytes[n * 53 % kCells] ^= 128;
+    FrameTimerTimer(g);
+  }
+  Finish(state, StillPlaying(g));
+}
+BENCHMARK(BM_PlayFrameFieldChanges)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // The play frame taken apart: each part alone between the clear and the flip of a frame, so
 // that a part's cost is its time less the time of BM_PlayPartNothing.
@@ -181,6 +195,7 @@ void BM_PlayPart(benchmark::State& state) {
   Display& d = g.platform.display;
   FrameTimerTimer(g);
   for (auto _ : state) {
+    Started().video->ForgetScreen();  // each frame as if the last had differed
     d.Clear(kBlack);
     Part(g);
     d.Flip();

@@ -96,6 +96,18 @@ def status_kb(pid, key):
     return 0
 
 
+def pss_kb(pid):
+    """Proportional set size: shared library pages count in part, by how many share them."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def mapped(pid, names):
     """Which of the given library name parts the process has mapped."""
     try:
@@ -233,11 +245,12 @@ def run_game(env, build, seconds, in_round, shots):
         cpu, wall, threads = measure(game.pid, seconds)
         libs = mapped(game.pid, ["swrast_dri", "llvmpipe", "libGLX_mesa", "libGL.so", "libEGL"])
         hwm, rss = status_kb(game.pid, "VmHWM"), status_kb(game.pid, "VmRSS")
+        pss = pss_kb(game.pid)
         if game.poll() is not None:
             raise ended("during the measurement")
         return {
             "cpu": cpu, "wall": wall, "threads": threads,
-            "hwm": hwm, "rss": rss, "where": where, "settings_pixel": settings_pixel, "menu_pixel": menu_pixel,
+            "hwm": hwm, "rss": rss, "pss": pss, "where": where, "settings_pixel": settings_pixel, "menu_pixel": menu_pixel,
             "renderer": "software (the game's rule without /dev/dri/renderD128)"
                         if not os.path.exists("/dev/dri/renderD128") else "opengl (render node)",
             "gl_mapped": libs,
@@ -267,9 +280,10 @@ def run_reference(env, build, seconds, driver):
         cpu, wall, threads = measure(ref.pid, seconds)
         libs = mapped(ref.pid, ["swrast_dri", "llvmpipe", "libGLX_mesa", "libGL.so", "libEGL"])
         hwm, rss = status_kb(ref.pid, "VmHWM"), status_kb(ref.pid, "VmRSS")
+        pss = pss_kb(ref.pid)
         if ref.poll() is not None:
             raise RuntimeError(f"the reference ended during the measurement ({ref.returncode})")
-        return {"cpu": cpu, "wall": wall, "threads": threads, "hwm": hwm, "rss": rss,
+        return {"cpu": cpu, "wall": wall, "threads": threads, "hwm": hwm, "rss": rss, "pss": pss,
                 "renderer": renderer.replace("renderer: ", ""), "gl_mapped": libs}
     finally:
         stop(ref)
@@ -314,6 +328,8 @@ def main():
     log(f"{'CPU, % of one core':28}{game['cpu']:>14.2f}{ref['cpu']:>14.2f}{cpu_ratio:>10.2f}")
     log(f"{'peak RSS (VmHWM), KiB':28}{game['hwm']:>14}{ref['hwm']:>14}{hwm_ratio:>10.2f}")
     log(f"{'RSS at the end, KiB':28}{game['rss']:>14}{ref['rss']:>14}")
+    pss_ratio = game["pss"] / ref["pss"] if ref["pss"] > 0 else float("inf")
+    log(f"{'PSS at the end, KiB':28}{game['pss']:>14}{ref['pss']:>14}{pss_ratio:>10.2f}")
     log(f"{'wall time measured, s':28}{game['wall']:>14.1f}{ref['wall']:>14.1f}")
     log("")
     log(f"game renderer:      {game['renderer']}; GL libraries mapped: "

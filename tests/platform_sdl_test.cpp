@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "draw/playfield.h"
 #include "platform/lang_id.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_platform.h"
@@ -106,7 +107,7 @@ TEST_F(SdlVideoTest, ACachedLayerIsRedrawnOnlyWhenItsKeyChangesAndCoversOnlyItsA
   int draws = 0;
   std::vector<uint8_t> key{1, 2, 3};
   int x = 0;
-  auto layer = [&] {
+  auto layer = [&](std::span<const int>) {
     ++draws;
     video.Draw("One", 0, x, 32);
   };
@@ -118,13 +119,65 @@ TEST_F(SdlVideoTest, ACachedLayerIsRedrawnOnlyWhenItsKeyChangesAndCoversOnlyItsA
   EXPECT_EQ(draws, 1);
   EXPECT_EQ(Pixel(0, 32), kGreenPixel);
   EXPECT_EQ(Pixel(0, 31), 0xFFFFFFFFu) << "outside the area";
-  key[2] = 4;
+  key.push_back(4);  // a key of another length starts from a blank layer
   x = 100;
   video.Clear(kWhite);
   video.DrawCached(key, field, layer);
   EXPECT_EQ(draws, 2);
   EXPECT_EQ(Pixel(0, 32), 0xFF000000u);
   EXPECT_EQ(Pixel(100, 32), kGreenPixel);
+}
+
+TEST_F(SdlVideoTest, ALayerKeyTellsWhichBytesChanged) {
+  std::vector<std::vector<int>> told;
+  auto layer = [&](std::span<const int> changed) {
+    told.emplace_back(changed.begin(), changed.end());
+  };
+  const Rect area{0, 32, 640, 448};
+  video.DrawCached(std::vector<uint8_t>{1, 2, 3}, area, layer);
+  video.DrawCached(std::vector<uint8_t>{1, 9, 3}, area, layer);
+  video.DrawCached(std::vector<uint8_t>{1, 9, 3}, area, layer);
+  video.DrawCached(std::vector<uint8_t>{0, 9, 4}, area, layer);
+  video.DrawCached(std::vector<uint8_t>{0, 9}, area, layer);
+  const std::vector<std::vector<int>> expected{{0, 1, 2}, {1}, {0, 2}, {0, 1}};
+  EXPECT_EQ(told, expected);
+}
+
+// The real field through the real display: broken blocks redrawn cell by cell give the very
+// pixels of a field drawn whole, and a frame equal to the last is not drawn again.
+TEST(SdlFrames, ChangedCellsAndSkippedFramesShowWhatAFullRedrawShows) {
+  SdlPlatform sdl;
+  Platform real = sdl.platform();
+  Game g(real);
+  SdlVideo& video = static_cast<SdlVideo&>(real.display);
+  ASSERT_TRUE(video.Initialize(false)) << video.LastError();
+  ASSERT_EQ(video.Add("Blocks", std::string(TILLO_GAME_DIR) + "/Grafik/Blocks.png", 16, 16), "");
+  g.FieldTop = kFieldTop;
+  for (int n = 0; n < kCells; ++n)
+    g.BlockMap.bytes[n] = static_cast<uint8_t>(n % 3 ? 1 : 128 + n % 22);
+  auto frame = [&] {
+    video.Clear(kBlack);
+    DrawField(g);
+    video.Flip();
+    return video.ReadPixels();
+  };
+  frame();
+  for (int n = 0; n < kCells; n += 53) g.BlockMap.bytes[n] ^= 1;  // 22 cells change
+  std::vector<uint32_t> partial = frame();
+  // A mark put on the screen behind the display's back stays while the frames are equal.
+  SDL_SetRenderDrawColor(video.renderer(), 255, 0, 0, 255);
+  SDL_RenderDrawPoint(video.renderer(), 5, 100);
+  EXPECT_EQ(frame()[100 * kDisplayWidth + 5], kRedPixel) << "an equal frame was drawn again";
+  video.ForgetScreen();
+  std::vector<uint32_t> again = frame();
+  video.Free();
+  ASSERT_TRUE(video.Initialize(false));
+  ASSERT_EQ(video.Add("Blocks", std::string(TILLO_GAME_DIR) + "/Grafik/Blocks.png", 16, 16), "");
+  std::vector<uint32_t> whole = frame();
+  int differ = 0;
+  for (size_t i = 0; i < whole.size(); ++i) differ += partial[i] != whole[i];
+  EXPECT_EQ(differ, 0) << "pixels that differ from the field drawn whole";
+  EXPECT_EQ(again, whole);
 }
 
 TEST_F(SdlVideoTest, TurnedPatternsDrawTheSameFromTheirCacheAndInsideALayer) {
@@ -135,7 +188,7 @@ TEST_F(SdlVideoTest, TurnedPatternsDrawTheSameFromTheirCacheAndInsideALayer) {
   ASSERT_EQ(video.Add("Mark", file, 16, 16), "");
   for (int round = 0; round < 2; ++round) {
     video.Clear(kBlack);
-    video.DrawCached(std::vector<uint8_t>{uint8_t(round)}, Rect{0, 32, 640, 448}, [&] {
+    video.DrawCached(std::vector<uint8_t>{uint8_t(round)}, Rect{0, 32, 640, 448}, [&](auto) {
       video.Draw("Mark", 1, 200, 200);
       video.DrawRotated("Mark", 0, 200, 200, 90);
     });
