@@ -1,11 +1,11 @@
 // The one window: the settings controls before the game starts, the message loop, the timers,
 // the cursor.
-#include <SDL_image.h>
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_sdl.h>
 #include <imgui/backends/imgui_impl_sdlrenderer.h>
 
 #include "platform/font_lookup.h"
+#include "platform/png_picture.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_platform.h"
 
@@ -60,7 +60,8 @@ SdlForm::SdlForm() {
     error_ = SDL_GetError();
     return;
   }
-  if (SDL_Surface* icon = IMG_Load("Grafik/Icon.png")) {
+  std::string error;
+  if (SDL_Surface* icon = LoadPng("Grafik/Icon.png", error)) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }

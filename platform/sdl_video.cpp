@@ -1,10 +1,9 @@
 // Display, image list and canvas on one SDL_Renderer.
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/font_lookup.h"
+#include "platform/png_picture.h"
 #include "platform/sdl_platform.h"
 
 namespace tillo {
@@ -236,11 +235,9 @@ void SdlVideo::Free() {
 
 std::string SdlVideo::Add(const std::string& name, const std::string& file, int patternWidth,
                           int patternHeight) {
-  SDL_Surface* loaded = IMG_Load(file.c_str());
-  if (!loaded) return "Cannot load the picture \"" + file + "\": " + IMG_GetError();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) return "Cannot convert the picture \"" + file + "\": " + SDL_GetError();
+  std::string error;
+  SDL_Surface* rgba = LoadPng(file, error);
+  if (!rgba) return "Cannot load the picture \"" + file + "\": " + error;
   Image image;
   image.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   image.width = rgba->w;
