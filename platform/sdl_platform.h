@@ -3,8 +3,8 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <mpg123.h>
 
 #include <array>
 #include <map>
@@ -179,23 +179,34 @@ class SdlJoysticks : public Joysticks {
   std::array<SDL_GameController*, 4> controllers_{};
 };
 
-// The multimedia command strings over SDL2_mixer, one mixer channel per alias.
+// The multimedia command strings over an SDL audio device: MP3 decoded by libmpg123, every
+// alias a voice of its own, mixed here (a general mixer library brought some twenty libraries
+// for formats the game never plays).
 class SdlSound : public Sound {
  public:
-  SdlSound();
+  // `play` false leaves the device paused: a test then pulls the samples through Mix.
+  explicit SdlSound(bool play = true);
   ~SdlSound() override;
   uint32_t mciSendString(const std::string& command) override;
+  // Adds the playing aliases into `out` (16-bit stereo at 44.1 kHz): the device's callback,
+  // open to tests, which pull samples from it.
+  void Mix(int16_t* out, int frames);
 
  private:
   struct Alias {
-    Mix_Chunk* chunk = nullptr;  // short sounds, decoded once
-    Mix_Music* music = nullptr;  // long sounds, streamed
-    int channel = 0;
+    std::vector<int16_t> samples;     // short sounds, decoded once
+    mpg123_handle* stream = nullptr;  // long sounds, decoded while they play
+    size_t at = 0;                    // next sample of `samples`
+    bool playing = false, repeat = false;
+    int volume = SDL_MIX_MAXVOLUME;
   };
   uint32_t Open(const std::string& file, const std::string& alias);
-  bool audio_ = false;
-  std::map<std::string, Alias> aliases_;
-  int nextChannel_ = 0;
+  // Up to `count` samples of a streamed alias into `buffer`; fewer at its end.
+  size_t Stream(Alias& a, int16_t* buffer, size_t count);
+  SDL_AudioDeviceID device_ = 0;
+  std::map<std::string, Alias> aliases_;  // changed only with the device locked
+  std::vector<int32_t> sum_;
+  std::vector<int16_t> decoded_;
 };
 
 class SdlSystem : public System {

@@ -1,5 +1,5 @@
 // The SDL platform against the real libraries: software-rendered pixels, MP3 commands over
-// SDL2_mixer with the dummy audio driver, virtual joysticks, key codes.
+// libmpg123 and SDL's dummy audio driver, virtual joysticks, key codes.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -243,6 +243,46 @@ TEST(SdlSound, CommandStringsPlayMp3OverTheMixer) {
   EXPECT_NE(sound.mciSendString("Rewind Musik"), 0u);
   EXPECT_NE(sound.mciSendString(""), 0u);
   EXPECT_EQ(sound.mciSendString("Close Musik"), 0u);
+}
+
+// Samples pulled from the mixer as the device would: what plays, how loud, and for how long.
+TEST(SdlSound, AliasesMixAtTheirVolumeAndEndOrRepeat) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  SdlSound sound(false);
+  const std::string dir = TILLO_GAME_DIR;
+  ASSERT_EQ(sound.mciSendString("OPEN " + dir + "/Sound/Step0.mp3 ALIAS Step0"), 0u);
+  ASSERT_EQ(sound.mciSendString("OPEN " + dir + "/Sound/Musik.mp3 ALIAS Musik"), 0u);
+  auto peak = [&](int frames) {
+    std::vector<int16_t> out(2 * frames);
+    sound.Mix(out.data(), frames);
+    int most = 0;
+    for (int16_t v : out) most = std::max(most, std::abs(int{v}));
+    return most;
+  };
+  const int second = 44100;
+  EXPECT_EQ(peak(4096), 0) << "nothing plays";
+  sound.mciSendString("Play Step0 from 0");
+  EXPECT_GT(peak(4096), 1000);
+  peak(2 * second);
+  EXPECT_EQ(peak(4096), 0) << "a step sound ends";
+  sound.mciSendString("Play Step0 from 0 repeat");
+  peak(2 * second);
+  EXPECT_GT(peak(second), 1000) << "a repeated sound starts again";
+  sound.mciSendString("Stop Step0");
+  EXPECT_EQ(peak(4096), 0) << "stopped";
+
+  sound.mciSendString("Play Musik from 0");
+  int full = peak(second);
+  sound.mciSendString("Play Musik from 0");
+  sound.mciSendString("Setaudio Musik output volume to 500");
+  int half = peak(second);
+  EXPECT_GT(full, 1000) << "the music streams";
+  EXPECT_NEAR(half, full / 2, 2) << "the same second at half volume";
+  sound.mciSendString("Setaudio Musik output volume to 0");
+  EXPECT_EQ(peak(4096), 0);
+  sound.mciSendString("Close Musik");
+  sound.mciSendString("Close Step0");
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // A figure walks with a virtual game controller's d-pad and drops a bomb with its A button.
