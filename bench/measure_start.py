@@ -57,7 +57,8 @@ def build_helpers(folder):
 
 
 def first_frame_ms(command, cwd, env, shim, folder, keep=None):
-    """Launch to first present, in ms; `keep(pid)` may look at the process before it ends."""
+    """Launch to first present and the CPU time used until then, in ms; `keep(pid)` may look
+    at the process before it ends."""
     stamp = os.path.join(folder, "first_frame.txt")
     if os.path.exists(stamp):
         os.remove(stamp)
@@ -76,11 +77,11 @@ def first_frame_ms(command, cwd, env, shim, folder, keep=None):
         else:
             raise RuntimeError(f"{command[0]} showed no frame in 20 s")
         with open(stamp) as f:
-            t1 = int(f.read().strip())
+            t1, cpu = (int(v) for v in f.read().split())
         if keep:
             time.sleep(0.5)
             keep(proc.pid)
-        return (t1 - t0) / 1e6
+        return (t1 - t0) / 1e6, cpu / 1e6
     finally:
         measure_menu.stop(proc)
 
@@ -133,13 +134,17 @@ def main():
     ref_env = dict(env, SDL_RENDER_DRIVER="software", SDL_FRAMEBUFFER_ACCELERATION="0")
     maps = {}
     try:
-        game_ms, ref_ms = [], []
+        game_ms, ref_ms, game_cpu, ref_cpu = [], [], [], []
         first_frame_ms(game_cmd, game_dir, env, shim, folder)  # warm the file cache
         for i in range(args.runs):
             keep = (lambda pid: maps.update(game=pss_by_file(pid), pss=pss_kb(pid))) \
                 if i == 0 else None
-            game_ms.append(first_frame_ms(game_cmd, game_dir, env, shim, folder, keep))
-            ref_ms.append(first_frame_ms(ref_cmd, game_dir, ref_env, shim, folder))
+            wall, cpu = first_frame_ms(game_cmd, game_dir, env, shim, folder, keep)
+            game_ms.append(wall)
+            game_cpu.append(cpu)
+            wall, cpu = first_frame_ms(ref_cmd, game_dir, ref_env, shim, folder)
+            ref_ms.append(wall)
+            ref_cpu.append(cpu)
     finally:
         measure_menu.stop(xvfb)
     print(f"launch to first frame, ms, {args.runs} runs (game, then reference, in turn)")
@@ -147,6 +152,11 @@ def main():
           f"  max {max(game_ms):7.1f}")
     print(f"  reference median {statistics.median(ref_ms):7.1f}  min {min(ref_ms):7.1f}"
           f"  max {max(ref_ms):7.1f}  (software renderer)")
+    print("CPU time used until the first frame (all threads), ms; steadier on a busy machine")
+    print(f"  game      median {statistics.median(game_cpu):7.1f}  min {min(game_cpu):7.1f}"
+          f"  max {max(game_cpu):7.1f}")
+    print(f"  reference median {statistics.median(ref_cpu):7.1f}  min {min(ref_cpu):7.1f}"
+          f"  max {max(ref_cpu):7.1f}")
     libs = {k: v for k, v in maps["game"].items() if ".so" in k}
     print(f"game at its settings window: PSS {maps['pss']} KiB, {len(libs)} shared libraries "
           f"mapped, {sum(libs.values())} KiB of PSS in them")
