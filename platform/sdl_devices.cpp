@@ -99,7 +99,7 @@ constexpr int kRate = 44100;  // Hz; the sounds are made at this rate, others ar
 mpg123_handle* OpenMp3(const std::string& file) {
   mpg123_handle* h = mpg123_new(nullptr, nullptr);
   if (!h) return nullptr;
-  mpg123_param(h, MPG123_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET, 0);
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET, 0);  // gapless stays on
   mpg123_param(h, MPG123_FORCE_RATE, kRate, 0);
   mpg123_format_none(h);
   mpg123_format(h, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
