@@ -168,7 +168,7 @@ void BM_ChainTickNullSound(benchmark::State& state) {
 BENCHMARK(BM_ChainTickNullSound)->Unit(benchmark::kMicrosecond);
 
 // The same tick with the game's real sound: each explosion's command string is parsed and
-// the explosion sample restarted on SDL_mixer (on SDL's dummy audio driver).
+// the explosion sample restarted on the mixer (on SDL's dummy audio driver).
 void BM_ChainTickSdlSound(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (chdir(TILLO_GAME_DIR) != 0 || SDL_Init(SDL_INIT_AUDIO) != 0) {

@@ -19,8 +19,8 @@
 #include "draw/playfield.h"
 #include "frontend/settings_window.h"
 #include "levels/level_files.h"
-#include "play/movement.h"
 #include "platform/sdl_platform.h"
+#include "play/movement.h"
 
 namespace tillo {
 namespace {
@@ -138,8 +138,9 @@ void SaveShot(const char* name) {
   const char* folder = std::getenv("FRAME_BENCH_SHOTS");
   if (!folder) return;
   std::vector<uint32_t> pixels = Started().video->ReadPixels();
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(
-      pixels.data(), kDisplayWidth, kDisplayHeight, 32, kDisplayWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* shot =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kDisplayWidth, kDisplayHeight, 32,
+                                         kDisplayWidth * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) return;
   SDL_SaveBMP(shot, (std::string(folder) + "/" + name + ".bmp").c_str());
   SDL_FreeSurface(shot);
@@ -147,12 +148,12 @@ void SaveShot(const char* name) {
 
 void Finish(benchmark::State& state, bool ok) {
   state.SetLabel("renderer " + Started().renderer);
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (!ok) state.SkipWithError("the frame did not stay on the screen it measures");
 }
 
-// The field layer stays cached: only fire, figures and the heading are drawn anew.
+// Nothing moved: the frame equals the one on the screen, which stays.
 void BM_PlayFrameSteady(benchmark::State& state) {
   Game& g = PlayFrameGame();
   FrameTimerTimer(g);  // fills the field layer and the text cache
@@ -162,17 +163,31 @@ void BM_PlayFrameSteady(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrameSteady)->Unit(benchmark::kMicrosecond);
 
-// A block breaks in every frame: the whole field layer of 1,120 floors and blocks is redrawn.
-void BM_PlayFrameFieldChanges(benchmark::State& state) {
+// Something moved: the frame is drawn and presented, the field layer stays cached.
+void BM_PlayFrameRedrawn(benchmark::State& state) {
   Game& g = PlayFrameGame();
   FrameTimerTimer(g);
   for (auto _ : state) {
-    g.BlockMap(20, 14) ^= 128;
+    Started().video->ForgetScreen();
     FrameTimerTimer(g);
   }
   Finish(state, StillPlaying(g));
 }
-BENCHMARK(BM_PlayFrameFieldChanges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrameRedrawn)->Unit(benchmark::kMicrosecond);
+
+// `cells` blocks break in every frame (spread over the field): only they are drawn into the
+// field layer again, then the frame is drawn and presented.
+void BM_PlayFrameFieldChanges(benchmark::State& state) {
+  Game& g = PlayFrameGame();
+  FrameTimerTimer(g);
+  const int cells = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int n = 0; n < cells; ++n) g.BlockMap.bytes[n * 53 % kCells] ^= 128;
+    FrameTimerTimer(g);
+  }
+  Finish(state, StillPlaying(g));
+}
+BENCHMARK(BM_PlayFrameFieldChanges)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // The play frame taken apart: each part alone between the clear and the flip of a frame, so
 // that a part's cost is its time less the time of BM_PlayPartNothing.
@@ -182,6 +197,7 @@ void BM_PlayPart(benchmark::State& state) {
   Display& d = g.platform.display;
   FrameTimerTimer(g);
   for (auto _ : state) {
+    Started().video->ForgetScreen();  // each frame as if the last had differed
     d.Clear(kBlack);
     Part(g);
     d.Flip();
@@ -189,11 +205,21 @@ void BM_PlayPart(benchmark::State& state) {
   Finish(state, StillPlaying(g));
 }
 void Nothing(Game&) {}
-void BM_PlayPartNothing(benchmark::State& state) { BM_PlayPart<Nothing>(state); }
-void BM_PlayPartCachedField(benchmark::State& state) { BM_PlayPart<DrawField>(state); }
-void BM_PlayPartFire(benchmark::State& state) { BM_PlayPart<DrawFireMap>(state); }
-void BM_PlayPartFigures(benchmark::State& state) { BM_PlayPart<UpdateFigures>(state); }
-void BM_PlayPartHeading(benchmark::State& state) { BM_PlayPart<DrawPlayTop>(state); }
+void BM_PlayPartNothing(benchmark::State& state) {
+  BM_PlayPart<Nothing>(state);
+}
+void BM_PlayPartCachedField(benchmark::State& state) {
+  BM_PlayPart<DrawField>(state);
+}
+void BM_PlayPartFire(benchmark::State& state) {
+  BM_PlayPart<DrawFireMap>(state);
+}
+void BM_PlayPartFigures(benchmark::State& state) {
+  BM_PlayPart<UpdateFigures>(state);
+}
+void BM_PlayPartHeading(benchmark::State& state) {
+  BM_PlayPart<DrawPlayTop>(state);
+}
 BENCHMARK(BM_PlayPartNothing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayPartCachedField)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayPartFire)->Unit(benchmark::kMicrosecond);

@@ -8,11 +8,12 @@ long and prints both with their ratios. The game should use no more CPU than the
 and at most 15 % more peak memory. It is a measurement, not a test: it exits 0 whatever the
 numbers are, and prints PASS or FAIL per target.
 
-    measure_menu.py [--build DIR] [--seconds N] [--round] [--reference-driver NAME]
+    measure_menu.py [--build DIR] [--seconds N] [--round [--busy]] [--reference-driver NAME]
                     [--shots DIR]
 
 --round measures in a round (started with Enter on Play and Enter on the round set-up)
-instead of in the main menu. --reference-driver NAME makes the reference use SDL's renderer
+instead of in the main menu; --busy also walks all four figures left and right (keys held a
+second at a time, no bombs) for the whole measurement, so that nearly every frame changes. --reference-driver NAME makes the reference use SDL's renderer
 NAME (SDL_RENDER_DRIVER), e.g. software (then presented without OpenGL, as the game does), to
 compare like with like; by default it takes SDL's own first choice, as the plainest program
 would.
@@ -26,6 +27,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -93,6 +95,18 @@ def status_kb(pid, key):
         for line in f:
             if line.startswith(key + ":"):
                 return int(line.split()[1])
+    return 0
+
+
+def pss_kb(pid):
+    """Proportional set size: shared library pages count in part, by how many share them."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
     return 0
 
 
@@ -174,7 +188,22 @@ def stop(proc):
             proc.wait()
 
 
-def run_game(env, build, seconds, in_round, shots):
+# Left and right of the four players (settings above), as xdotool names them.
+WALKS = [["j", "Left", "d", "z"], ["l", "Right", "g", "n"]]
+
+
+def walk(env, window, stop_event):
+    """Holds the four players' left keys for a second, then their right keys, until stopped."""
+    turn = 0
+    while not stop_event.is_set():
+        keys = WALKS[turn % 2]
+        xdotool(env, "keydown", "--window", window, *keys)
+        stop_event.wait(1.0)
+        xdotool(env, "keyup", "--window", window, *keys)
+        turn += 1
+
+
+def run_game(env, build, seconds, in_round, shots, busy=False):
     # Under names of its own: a copy called tillo would also end with every "kill the game by
     # its name" that something else on the machine runs meanwhile (SDL turns SIGTERM into a
     # normal quit, so the game would just vanish with status 0 mid-measurement).
@@ -230,14 +259,28 @@ def run_game(env, build, seconds, in_round, shots):
             where = "round"
         if game.poll() is not None:
             raise ended("before the measurement")
-        cpu, wall, threads = measure(game.pid, seconds)
+        walker = None
+        if busy:
+            stop_walking = threading.Event()
+            walker = threading.Thread(target=walk, args=(game_env, window, stop_walking))
+            walker.start()
+            time.sleep(1.0)
+            where = "busy round"
+        try:
+            cpu, wall, threads = measure(game.pid, seconds)
+        finally:
+            if walker:
+                stop_walking.set()
+                walker.join()
+        shot(game_env, window, shots, "measured")
         libs = mapped(game.pid, ["swrast_dri", "llvmpipe", "libGLX_mesa", "libGL.so", "libEGL"])
         hwm, rss = status_kb(game.pid, "VmHWM"), status_kb(game.pid, "VmRSS")
+        pss = pss_kb(game.pid)
         if game.poll() is not None:
             raise ended("during the measurement")
         return {
             "cpu": cpu, "wall": wall, "threads": threads,
-            "hwm": hwm, "rss": rss, "where": where, "settings_pixel": settings_pixel, "menu_pixel": menu_pixel,
+            "hwm": hwm, "rss": rss, "pss": pss, "where": where, "settings_pixel": settings_pixel, "menu_pixel": menu_pixel,
             "renderer": "software (the game's rule without /dev/dri/renderD128)"
                         if not os.path.exists("/dev/dri/renderD128") else "opengl (render node)",
             "gl_mapped": libs,
@@ -267,9 +310,10 @@ def run_reference(env, build, seconds, driver):
         cpu, wall, threads = measure(ref.pid, seconds)
         libs = mapped(ref.pid, ["swrast_dri", "llvmpipe", "libGLX_mesa", "libGL.so", "libEGL"])
         hwm, rss = status_kb(ref.pid, "VmHWM"), status_kb(ref.pid, "VmRSS")
+        pss = pss_kb(ref.pid)
         if ref.poll() is not None:
             raise RuntimeError(f"the reference ended during the measurement ({ref.returncode})")
-        return {"cpu": cpu, "wall": wall, "threads": threads, "hwm": hwm, "rss": rss,
+        return {"cpu": cpu, "wall": wall, "threads": threads, "hwm": hwm, "rss": rss, "pss": pss,
                 "renderer": renderer.replace("renderer: ", ""), "gl_mapped": libs}
     finally:
         stop(ref)
@@ -280,6 +324,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build"))
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--round", action="store_true")
+    parser.add_argument("--busy", action="store_true")
     parser.add_argument("--reference-driver", default="")
     parser.add_argument("--shots", default="", help="folder for pictures of the measured screen")
     args = parser.parse_args()
@@ -295,8 +340,8 @@ def main():
         with open("/proc/loadavg") as f:
             load_before = f.read().split()[0]
         log(f"X server {display}; measuring each program for {args.seconds:g} s")
-        game = run_game(env, build, args.seconds, args.round, os.path.abspath(args.shots)
-                        if args.shots else "")
+        game = run_game(env, build, args.seconds, args.round or args.busy,
+                        os.path.abspath(args.shots) if args.shots else "", args.busy)
         log(f"game measured in the {game['where']} "
             f"(pixel (630, 20) before start {game['settings_pixel']}, "
             f"after the intro {game['menu_pixel']})")
@@ -314,6 +359,8 @@ def main():
     log(f"{'CPU, % of one core':28}{game['cpu']:>14.2f}{ref['cpu']:>14.2f}{cpu_ratio:>10.2f}")
     log(f"{'peak RSS (VmHWM), KiB':28}{game['hwm']:>14}{ref['hwm']:>14}{hwm_ratio:>10.2f}")
     log(f"{'RSS at the end, KiB':28}{game['rss']:>14}{ref['rss']:>14}")
+    pss_ratio = game["pss"] / ref["pss"] if ref["pss"] > 0 else float("inf")
+    log(f"{'PSS at the end, KiB':28}{game['pss']:>14}{ref['pss']:>14}{pss_ratio:>10.2f}")
     log(f"{'wall time measured, s':28}{game['wall']:>14.1f}{ref['wall']:>14.1f}")
     log("")
     log(f"game renderer:      {game['renderer']}; GL libraries mapped: "

@@ -63,14 +63,21 @@ void DrawField(Game& g) {
   std::copy(g.BlockMap.bytes.begin(), g.BlockMap.bytes.end(), key.begin());
   key[kCells] = g.FieldTop;
   Rect field{0, g.FieldTop, kColumns * 16, kRows * 16};
-  g.platform.display.DrawCached(key, field, [&g] {
-    for (int c = 0; c < kColumns; ++c) {
-      for (int r = 0; r < kRows; ++r) {
-        uint8_t b = g.BlockMap(c, r);
-        g.platform.images.Draw("Blocks", kFirstFloorPattern + (b >> 7), CellX(c), CellY(g, r));
-        DrawBlock(g, b & 127, CellX(c), CellY(g, r));
+  auto drawCell = [&g](int c, int r) {
+    uint8_t b = g.BlockMap(c, r);
+    g.platform.images.Draw("Blocks", kFirstFloorPattern + (b >> 7), CellX(c), CellY(g, r));
+    DrawBlock(g, b & 127, CellX(c), CellY(g, r));
+  };
+  g.platform.display.DrawCached(key, field, [&](std::span<const int> changed) {
+    // Key byte c * kRows + r is cell (c, r), as in BlockMap; the last one moves every cell.
+    bool moved = !changed.empty() && changed.back() == kCells;
+    if (moved || changed.size() == key.size()) {
+      for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) drawCell(c, r);
       }
+      return;
     }
+    for (int i : changed) drawCell(i / kRows, i % kRows);
   });
 }
 

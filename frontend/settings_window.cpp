@@ -22,6 +22,10 @@ void CreateTimers(Game& g) {
   t.SetInterval(TimerId::BombenTimer, 40);
   t.SetInterval(TimerId::SchrittTimer, 120);
   t.SetInterval(TimerId::IntroTimer, 3000);
+  // After a stall (a busy machine) fuses and flames catch up a few ticks to keep real time.
+  // The frame and the key sampling do not: a caught-up frame would move the figures in a jump,
+  // a caught-up sample would step through a menu twice for one press.
+  t.SetCatchUp(TimerId::BombenTimer, kBombenCatchUpTicks);
   g.SetTimer(TimerId::SchrittTimer, true);
 }
 

@@ -6,6 +6,7 @@
 namespace tillo {
 
 inline constexpr char kVersion[] = "0.55";
+inline constexpr uint32_t kBombenCatchUpTicks = 3;  // 120 ms of fuse time
 
 void FormCreate(Game& g);
 void SprachUmwandlung(Game& g);

@@ -64,7 +64,7 @@ class Recorder : public FormEvents,
   void EndScene() override { real_.display.EndScene(); }
   void Flip() override { real_.display.Flip(); }
   void DrawCached(std::span<const uint8_t> key, Rect area,
-                  const std::function<void()>& draw) override {
+                  const std::function<void(std::span<const int>)>& draw) override {
     real_.display.DrawCached(key, area, draw);
   }
   // Display and image list share the name: both are let go together.

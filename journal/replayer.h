@@ -34,7 +34,8 @@ class NullOutputs : public Display, public ImageList, public Canvas, public Soun
   void BeginScene() override {}
   void EndScene() override {}
   void Flip() override {}
-  void DrawCached(std::span<const uint8_t>, Rect, const std::function<void()>&) override {}
+  void DrawCached(std::span<const uint8_t>, Rect,
+                  const std::function<void(std::span<const int>)>&) override {}
   void Free() override {}
   std::string Add(const std::string&, const std::string&, int, int) override { return ""; }
   void Draw(const std::string&, int, int, int) override {}
@@ -85,7 +86,7 @@ class Replayer : public Display,
   void EndScene() override { out_.display.EndScene(); }
   void Flip() override;
   void DrawCached(std::span<const uint8_t> key, Rect area,
-                  const std::function<void()>& draw) override {
+                  const std::function<void(std::span<const int>)>& draw) override {
     out_.display.DrawCached(key, area, draw);
   }
   // The outputs belong to whoever gave them; a replay lets go of nothing.

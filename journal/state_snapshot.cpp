@@ -167,6 +167,7 @@ std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers) {
   for (int i = 0; i < kTimerCount; ++i) {
     const Timers::Timer& t = timers.Get(static_cast<TimerId>(i));
     save.w.Varint(t.intervalMs);
+    save.w.Varint(t.catchUpTicks);
     save.w.U8(t.enabled);
     save.w.Varint(t.dueMs);
   }
@@ -179,6 +180,7 @@ bool LoadState(std::span<const uint8_t> bytes, GameState& s, Timers& timers) {
   for (int i = 0; i < kTimerCount; ++i) {
     Timers::Timer t;
     t.intervalMs = static_cast<uint32_t>(load.r.Varint());
+    t.catchUpTicks = static_cast<uint32_t>(load.r.Varint());
     t.enabled = load.r.U8() != 0;
     t.dueMs = load.r.Varint();
     timers.Set(static_cast<TimerId>(i), t);

@@ -48,8 +48,11 @@ class Display {
   // Draws what `draw` draws inside `area`, through a cached layer where the display has one:
   // `draw` runs again only when `key` differs from the key of the last call. Use it for a
   // picture that depends on nothing but `key` and covers `area` with opaque pixels.
+  // `draw` is told the indices of the key bytes that changed, ascending: all of them on a
+  // blank layer, else only those, and it may then redraw just what they stand for, opaquely,
+  // over the last picture (a few broken blocks cost a few cells, not the whole field).
   virtual void DrawCached(std::span<const uint8_t> key, Rect area,
-                          const std::function<void()>& draw) = 0;
+                          const std::function<void(std::span<const int> changed)>& draw) = 0;
   virtual void Free() = 0;
 };
 

@@ -93,36 +93,114 @@ uint32_t SdlJoysticks::joyGetPos(uint32_t id, JOYINFO& info) {
   return JOYERR_NOERROR;
 }
 
-SdlSound::SdlSound() {
-  Mix_Init(MIX_INIT_MP3);
+namespace {
+
+constexpr int kRate = 44100;  // Hz; the sounds are made at this rate, others are resampled
+
+// A decoder that gives 16-bit stereo at kRate whatever the file holds; null if it cannot read
+// the file.
+mpg123_handle* OpenMp3(const std::string& file) {
+  mpg123_handle* h = mpg123_new(nullptr, nullptr);
+  if (!h) return nullptr;
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET, 0);  // gapless stays on
+  mpg123_param(h, MPG123_FORCE_RATE, kRate, 0);
+  mpg123_format_none(h);
+  mpg123_format(h, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  if (mpg123_open(h, file.c_str()) != MPG123_OK) {
+    mpg123_delete(h);
+    return nullptr;
+  }
+  return h;
+}
+
+void MixCallback(void* sound, Uint8* stream, int bytes) {
+  static_cast<SdlSound*>(sound)->Mix(reinterpret_cast<int16_t*>(stream), bytes / 4);
+}
+
+}  // namespace
+
+SdlSound::SdlSound(bool play) {
+  SDL_AudioSpec want{}, have{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = MixCallback;
+  want.userdata = this;
   // No audio device: every command fails quietly and the game runs silent.
-  audio_ = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
-  if (audio_) Mix_AllocateChannels(8);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ && play) SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlSound::~SdlSound() {
-  for (auto& [name, alias] : aliases_) {
-    if (alias.chunk) Mix_FreeChunk(alias.chunk);
-    if (alias.music) Mix_FreeMusic(alias.music);
+  if (device_) SDL_CloseAudioDevice(device_);
+  for (auto& [name, alias] : aliases_) mpg123_delete(alias.stream);
+}
+
+size_t SdlSound::Stream(Alias& a, int16_t* buffer, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    size_t bytes = 0;
+    int result = mpg123_read(a.stream, reinterpret_cast<unsigned char*>(buffer + got),
+                             (count - got) * 2, &bytes);
+    got += bytes / 2;
+    if (result == MPG123_NEW_FORMAT) continue;
+    if (result != MPG123_OK) break;  // the end, or a broken file
   }
-  if (audio_) Mix_CloseAudio();
-  Mix_Quit();
+  return got;
+}
+
+void SdlSound::Mix(int16_t* out, int frames) {
+  size_t count = static_cast<size_t>(frames) * 2;
+  sum_.assign(count, 0);
+  for (auto& [name, a] : aliases_) {
+    if (!a.playing) continue;
+    bool restarted = false;
+    for (size_t done = 0; done < count && a.playing;) {
+      const int16_t* from = nullptr;
+      size_t n = 0;
+      if (a.stream) {
+        decoded_.resize(count - done);
+        n = Stream(a, decoded_.data(), count - done);
+        from = decoded_.data();
+      } else {
+        n = std::min(count - done, a.samples.size() - a.at);
+        from = a.samples.data() + a.at;
+        a.at += n;
+      }
+      for (size_t i = 0; i < n; ++i) sum_[done + i] += from[i] * a.volume / SDL_MIX_MAXVOLUME;
+      done += n;
+      if (done < count) {  // the end of the sound; one that gives nothing at all stops
+        a.playing = a.repeat && !(restarted && n == 0);
+        restarted = true;
+        a.at = 0;
+        if (a.stream) mpg123_seek(a.stream, 0, SEEK_SET);
+      }
+    }
+  }
+  for (size_t i = 0; i < count; ++i)
+    out[i] = static_cast<int16_t>(std::clamp(sum_[i], -32768, 32767));
 }
 
 uint32_t SdlSound::Open(const std::string& file, const std::string& name) {
-  if (!audio_) return MCIERR_CANNOT_LOAD;
+  if (!device_) return MCIERR_CANNOT_LOAD;
   if (aliases_.count(name)) return MCIERR_INVALID_DEVICE_NAME;  // the alias is taken
   struct stat info;
   if (stat(file.c_str(), &info) != 0) return MCIERR_CANNOT_LOAD;
   Alias alias;
-  if (info.st_size > kStreamAbove) {
-    alias.music = Mix_LoadMUS(file.c_str());
-  } else {
-    alias.chunk = Mix_LoadWAV(file.c_str());
+  alias.stream = OpenMp3(file);
+  if (!alias.stream) return MCIERR_CANNOT_LOAD;
+  if (info.st_size <= kStreamAbove) {
+    std::vector<int16_t> block(16384);
+    while (size_t n = Stream(alias, block.data(), block.size()))
+      alias.samples.insert(alias.samples.end(), block.begin(), block.begin() + n);
+    mpg123_delete(alias.stream);
+    alias.stream = nullptr;
+    if (alias.samples.empty()) return MCIERR_CANNOT_LOAD;
   }
-  if (!alias.chunk && !alias.music) return MCIERR_CANNOT_LOAD;
-  alias.channel = nextChannel_++ % 8;
-  aliases_[name] = alias;
+  SDL_LockAudioDevice(device_);
+  aliases_[name] = std::move(alias);
+  SDL_UnlockAudioDevice(device_);
   return 0;
 }
 
@@ -140,36 +218,32 @@ uint32_t SdlSound::mciSendString(const std::string& command) {
   auto it = aliases_.find(w[1]);
   if (it == aliases_.end()) return MCIERR_INVALID_DEVICE_NAME;
   Alias& a = it->second;
+  // The callback reads the aliases: it waits while one changes.
+  struct Locked {
+    SDL_AudioDeviceID device;
+    explicit Locked(SDL_AudioDeviceID d) : device(d) { SDL_LockAudioDevice(device); }
+    ~Locked() { SDL_UnlockAudioDevice(device); }
+  } locked(device_);
   if (verb == "play" && (w.size() == 4 || w.size() == 5) && Lower(w[2]) == "from" && w[3] == "0") {
     bool repeat = w.size() == 5 && Lower(w[4]) == "repeat";
     if (w.size() == 5 && !repeat) return MCIERR_UNRECOGNIZED_COMMAND;
-    if (a.music) return Mix_PlayMusic(a.music, repeat ? -1 : 1) == 0 ? 0 : MCIERR_CANNOT_LOAD;
-    return Mix_PlayChannel(a.channel, a.chunk, repeat ? -1 : 0) >= 0 ? 0 : MCIERR_CANNOT_LOAD;
+    if (a.stream && mpg123_seek(a.stream, 0, SEEK_SET) < 0) return MCIERR_CANNOT_LOAD;
+    a.at = 0;
+    a.repeat = repeat;
+    a.playing = true;
+    return 0;
   }
   if (verb == "stop" && w.size() == 2) {
-    if (a.music)
-      Mix_HaltMusic();
-    else
-      Mix_HaltChannel(a.channel);
+    a.playing = false;
     return 0;
   }
   if (verb == "setaudio" && w.size() == 6 && Lower(w[2]) == "output" && Lower(w[3]) == "volume" &&
       Lower(w[4]) == "to") {
-    int volume = std::clamp(std::atoi(w[5].c_str()), 0, 1000) * MIX_MAX_VOLUME / 1000;
-    if (a.music)
-      Mix_VolumeMusic(volume);
-    else
-      Mix_Volume(a.channel, volume);
+    a.volume = std::clamp(std::atoi(w[5].c_str()), 0, 1000) * SDL_MIX_MAXVOLUME / 1000;
     return 0;
   }
   if (verb == "close" && w.size() == 2) {
-    if (a.music) {
-      Mix_HaltMusic();
-      Mix_FreeMusic(a.music);
-    } else {
-      Mix_HaltChannel(a.channel);
-      Mix_FreeChunk(a.chunk);
-    }
+    mpg123_delete(a.stream);
     aliases_.erase(it);
     return 0;
   }

@@ -1,6 +1,5 @@
 // The one window: the settings controls before the game starts, the message loop, the timers,
 // the cursor.
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_sdl.h>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "platform/font_lookup.h"
+#include "platform/png_picture.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_platform.h"
 
@@ -90,6 +90,29 @@ void Centred(const char* text, ImVec2 pos, float width) {
   ImGui::TextUnformatted(text);
 }
 
+// FNV-1a over the settings picture's triangles, textures and clip rectangles: equal
+// fingerprints draw equal pixels.
+uint64_t Fingerprint(const ImDrawData* data) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](const void* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+      h = (h ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+  };
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    mix(list->VtxBuffer.Data, list->VtxBuffer.Size * sizeof(ImDrawVert));
+    mix(list->IdxBuffer.Data, list->IdxBuffer.Size * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+      mix(&cmd.TextureId, sizeof cmd.TextureId);
+      mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+      mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+    }
+  }
+  return h;
+}
+
 }  // namespace
 
 SdlForm::SdlForm() {
@@ -101,7 +124,8 @@ SdlForm::SdlForm() {
     error_ = SDL_GetError();
     return;
   }
-  if (SDL_Surface* icon = IMG_Load("Grafik/Icon.png")) {
+  std::string error;
+  if (SDL_Surface* icon = LoadPng("Grafik/Icon.png", error)) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
@@ -193,6 +217,20 @@ void SdlForm::Handle(const SDL_Event& e, FormEvents& events) {
   switch (e.type) {
     case SDL_QUIT:
       Close(0);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          ++windowChanges_;
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_KEYDOWN: {
       uint16_t key = VirtualKeyFromEvent(e.key.keysym);
@@ -287,6 +325,12 @@ void SdlForm::DrawSettings(FormEvents& events) {
     ImGui::Render();
   }
   if (!imgui_) return;
+  // The controls are laid out every pass (they take the input), but an unchanged picture is
+  // neither drawn nor sent to the window system again.
+  uint64_t fingerprint = Fingerprint(ImGui::GetDrawData());
+  if (fingerprint == settingsShown_ && windowChanges_ == settingsWindowChanges_) return;
+  settingsShown_ = fingerprint;
+  settingsWindowChanges_ = windowChanges_;
   SDL_SetRenderDrawColor(settingsRenderer_, 240, 240, 240, 255);
   SDL_RenderClear(settingsRenderer_);
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());

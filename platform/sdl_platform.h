@@ -3,8 +3,8 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <mpg123.h>
 
 #include <array>
 #include <map>
@@ -35,7 +35,7 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   void EndScene() override {}
   void Flip() override;
   void DrawCached(std::span<const uint8_t> key, Rect area,
-                  const std::function<void()>& draw) override;
+                  const std::function<void(std::span<const int>)>& draw) override;
   void Free() override;
 
   std::string Add(const std::string& name, const std::string& file, int patternWidth,
@@ -53,8 +53,26 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   SDL_Renderer* renderer() const { return renderer_; }
   // Reads the drawn picture back (for tests and screenshots).
   std::vector<uint32_t> ReadPixels();
+  // Forgets the picture on the screen, so that the next frame is drawn and presented whole even
+  // if it equals the last one (benchmarks use it to measure a frame's full cost).
+  void ForgetScreen() { shown_.clear(); }
 
  private:
+  // One step of a frame, kept until the frame is rendered. Equal steps put equal pixels on
+  // the screen: textures are compared by address (every texture destroyed forgets the screen)
+  // and the cached layer also by the number of times it was drawn.
+  struct Box {
+    int x = 0, y = 0, w = 0, h = 0;  // px; w 0 as a source: the whole texture
+    bool operator==(const Box&) const = default;
+  };
+  struct Step {
+    enum class Kind : uint8_t { Clear, Copy, Outline } kind;
+    Color color{};
+    SDL_Texture* texture = nullptr;
+    uint64_t layerDraws = 0;
+    Box source, target;
+    bool operator==(const Step&) const = default;
+  };
   struct Image {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0, patternWidth = 0, patternHeight = 0;
@@ -67,6 +85,11 @@ class SdlVideo : public Display, public ImageList, public Canvas {
     TTF_Font* font;
   };
   bool CreateRenderer();
+  void Copy(SDL_Texture* texture, Box source, Box target);
+  // Draws the steps kept since the last render, unless they make a whole frame equal to the
+  // one on the screen.
+  void Render();
+  void RenderClear(size_t at);
   SDL_Rect PatternRect(const Image& image, int pattern) const;
   SDL_Texture* RotatedPattern(const std::string& name, const Image& image, int pattern, int angle);
   SDL_Texture* TextTexture(TTF_Font* font, Color color, const std::string& text);
@@ -82,6 +105,14 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   std::map<std::tuple<std::string, int, int>, SDL_Texture*> rotated_;
   SDL_Texture* layer_ = nullptr;
   std::vector<uint8_t> layerKey_;
+  uint64_t layerDraws_ = 0;
+  bool intoLayer_ = false;    // steps go straight into the layer, not into the frame
+  std::vector<int> changed_;  // the layer key's changed bytes, kept for their allocation
+  // The frame being drawn, and the last whole frame rendered: the picture on the screen.
+  std::vector<Step> frame_, shown_;
+  bool unpresented_ = false;    // rendered since the last present
+  bool clearAll_ = true;        // the window changed: clear the letterbox bars too
+  uint32_t windowChanges_ = 0;  // the form's count when the screen was last drawn whole
   Color pen_{255, 255, 255, 255};
   TTF_Font* font_ = nullptr;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
@@ -111,6 +142,9 @@ class SdlForm : public Form {
   // Runs the message loop until Close or the window's close command; the exit status.
   int Run(FormEvents& events);
   SDL_Window* window() const { return window_; }
+  // Counts the window events after which its picture must be drawn again (shown, exposed,
+  // resized, restored).
+  uint32_t WindowChanges() const { return windowChanges_; }
   // The settings controls' renderer gives way to the game display's.
   void EndSettingsPhase();
 
@@ -132,6 +166,9 @@ class SdlForm : public Form {
   bool listOpen_ = false;
   SDL_Rect listArea_{};
   bool closeList_ = false;
+  uint32_t windowChanges_ = 0;
+  uint64_t settingsShown_ = 0;  // fingerprint of the settings picture on the screen
+  uint32_t settingsWindowChanges_ = 0;
 };
 
 class SdlKeyboard : public Keyboard {
@@ -151,23 +188,34 @@ class SdlJoysticks : public Joysticks {
   std::array<SDL_GameController*, 4> controllers_{};
 };
 
-// The multimedia command strings over SDL2_mixer, one mixer channel per alias.
+// The multimedia command strings over an SDL audio device: MP3 decoded by libmpg123, every
+// alias a voice of its own, mixed here (a general mixer library brought some twenty libraries
+// for formats the game never plays).
 class SdlSound : public Sound {
  public:
-  SdlSound();
+  // `play` false leaves the device paused: a test then pulls the samples through Mix.
+  explicit SdlSound(bool play = true);
   ~SdlSound() override;
   uint32_t mciSendString(const std::string& command) override;
+  // Adds the playing aliases into `out` (16-bit stereo at 44.1 kHz): the device's callback,
+  // open to tests, which pull samples from it.
+  void Mix(int16_t* out, int frames);
 
  private:
   struct Alias {
-    Mix_Chunk* chunk = nullptr;  // short sounds, decoded once
-    Mix_Music* music = nullptr;  // long sounds, streamed
-    int channel = 0;
+    std::vector<int16_t> samples;     // short sounds, decoded once
+    mpg123_handle* stream = nullptr;  // long sounds, decoded while they play
+    size_t at = 0;                    // next sample of `samples`
+    bool playing = false, repeat = false;
+    int volume = SDL_MIX_MAXVOLUME;
   };
   uint32_t Open(const std::string& file, const std::string& alias);
-  bool audio_ = false;
-  std::map<std::string, Alias> aliases_;
-  int nextChannel_ = 0;
+  // Up to `count` samples of a streamed alias into `buffer`; fewer at its end.
+  size_t Stream(Alias& a, int16_t* buffer, size_t count);
+  SDL_AudioDeviceID device_ = 0;
+  std::map<std::string, Alias> aliases_;  // changed only with the device locked
+  std::vector<int32_t> sum_;
+  std::vector<int16_t> decoded_;
 };
 
 class SdlSystem : public System {

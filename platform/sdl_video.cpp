@@ -1,9 +1,9 @@
 // Display, image list and canvas on one SDL_Renderer.
-#include <SDL_image.h>
-
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/font_lookup.h"
+#include "platform/png_picture.h"
 #include "platform/sdl_platform.h"
 
 namespace tillo {
@@ -87,53 +87,150 @@ bool SdlVideo::Initialize(bool fullScreen) {
   return true;
 }
 
-// The letterbox bars stay black whatever colour the picture is cleared with.
+// A clear starts the frame anew: whatever was drawn before it is covered.
 void SdlVideo::Clear(Color color) {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (color == kBlack) return;
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-  SDL_RenderFillRect(renderer_, nullptr);
+  frame_.clear();
+  frame_.push_back({Step::Kind::Clear, color, nullptr, 0, {}, {}});
 }
 
+// Presenting a picture costs the window system a full copy of it; an unchanged one is kept.
 void SdlVideo::Flip() {
-  SDL_RenderPresent(renderer_);
+  Render();
+  if (unpresented_) SDL_RenderPresent(renderer_);
+  unpresented_ = false;
+}
+
+void SdlVideo::Copy(SDL_Texture* texture, Box source, Box target) {
+  if (!intoLayer_) {
+    frame_.push_back({Step::Kind::Copy, {}, texture, 0, source, target});
+    return;
+  }
+  SDL_Rect from{source.x, source.y, source.w, source.h}, to{target.x, target.y, target.w, target.h};
+  SDL_RenderCopy(renderer_, texture, source.w ? &from : nullptr, &to);
+}
+
+// Only a frame that starts with a clear is a whole picture that can be compared with the one
+// on the screen; steps drawn after a read-back are drawn over what is there.
+void SdlVideo::Render() {
+  bool whole = !frame_.empty() && frame_.front().kind == Step::Kind::Clear;
+  if (form_.WindowChanges() != windowChanges_) {
+    windowChanges_ = form_.WindowChanges();
+    shown_.clear();
+    clearAll_ = true;
+  }
+  if (frame_.empty() || (whole && frame_ == shown_)) {
+    frame_.clear();
+    return;
+  }
+  for (size_t i = 0; i < frame_.size(); ++i) {
+    const Step& step = frame_[i];
+    if (step.kind == Step::Kind::Clear) {
+      RenderClear(i);
+    } else if (step.kind == Step::Kind::Copy) {
+      const Box &s = step.source, &t = step.target;
+      SDL_Rect from{s.x, s.y, s.w, s.h}, to{t.x, t.y, t.w, t.h};
+      SDL_RenderCopy(renderer_, step.texture, s.w ? &from : nullptr, &to);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, step.color.r, step.color.g, step.color.b, step.color.a);
+      SDL_Rect outline{step.target.x, step.target.y, step.target.w, step.target.h};
+      SDL_RenderDrawRect(renderer_, &outline);
+    }
+  }
+  if (whole) {
+    std::swap(shown_, frame_);
+  } else {
+    shown_.clear();
+  }
+  frame_.clear();
+  unpresented_ = true;
+}
+
+// The field layer is copied opaquely over its area later in the frame, so the software
+// renderer clears only around it (a full clear cost a sixth of a play frame). Other renderers,
+// and the first frame after a window change (letterbox bars), clear everything.
+void SdlVideo::RenderClear(size_t at) {
+  Color c = frame_[at].color;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  auto layer = std::find_if(frame_.begin() + at, frame_.end(),
+                            [this](const Step& s) { return s.texture && s.texture == layer_; });
+  if (!(info.flags & SDL_RENDERER_SOFTWARE) || layer == frame_.end() || clearAll_) {
+    // The letterbox bars stay black whatever colour the picture is cleared with.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (!(c == kBlack)) {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(renderer_, nullptr);
+    }
+    clearAll_ = false;
+    return;
+  }
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const Box& a = layer->target;
+  const SDL_Rect around[4] = {
+      {0, 0, kDisplayWidth, a.y},
+      {0, a.y + a.h, kDisplayWidth, kDisplayHeight - a.y - a.h},
+      {0, a.y, a.x, a.h},
+      {a.x + a.w, a.y, kDisplayWidth - a.x - a.w, a.h},
+  };
+  for (const SDL_Rect& r : around) {
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  }
 }
 
 // The layer is copied without blending: an opaque copy costs half as much as a blended one,
 // and the area is opaque by contract.
 void SdlVideo::DrawCached(std::span<const uint8_t> key, Rect area,
-                          const std::function<void()>& draw) {
+                          const std::function<void(std::span<const int>)>& draw) {
   if (!layer_) {
     layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                kDisplayWidth, kDisplayHeight);
-    if (!layer_) {
-      draw();
-      return;
-    }
-    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
     layerKey_.clear();
+    if (layer_) SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
   }
-  if (layerKey_.size() != key.size() || !std::equal(key.begin(), key.end(), layerKey_.begin())) {
+  bool blank = !layer_ || layerKey_.size() != key.size();
+  changed_.clear();
+  for (int i = 0; i < static_cast<int>(key.size()); ++i) {
+    if (blank || key[i] != layerKey_[i]) changed_.push_back(i);
+  }
+  if (!layer_) {
+    draw(changed_);  // straight into the frame
+    return;
+  }
+  if (!changed_.empty()) {
+    // A copy of the old layer still waiting in this frame must show the old picture.
+    if (std::any_of(frame_.begin(), frame_.end(),
+                    [this](const Step& s) { return s.texture == layer_; }))
+      Render();
     SDL_SetRenderTarget(renderer_, layer_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    draw();
+    intoLayer_ = true;
+    if (blank) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
+    draw(changed_);
+    intoLayer_ = false;
     SDL_SetRenderTarget(renderer_, nullptr);
     layerKey_.assign(key.begin(), key.end());
+    ++layerDraws_;
   }
-  SDL_Rect rect{area.x, area.y, area.w, area.h};
-  SDL_RenderCopy(renderer_, layer_, &rect, &rect);
+  Box box{area.x, area.y, area.w, area.h};
+  frame_.push_back({Step::Kind::Copy, {}, layer_, layerDraws_, box, box});
 }
 
 void SdlVideo::FreeImages() {
+  frame_.clear();
+  shown_.clear();
   for (auto& [name, image] : images_) SDL_DestroyTexture(image.texture);
   images_.clear();
   for (auto& [key, texture] : rotated_) SDL_DestroyTexture(texture);
   rotated_.clear();
 }
 
+// The frame may still hold the cached texts: it is drawn first.
 void SdlVideo::FreeTextCache() {
+  Render();
+  shown_.clear();
   for (auto& [key, texture] : textCache_) SDL_DestroyTexture(texture);
   textCache_.clear();
 }
@@ -146,17 +243,18 @@ void SdlVideo::Free() {
   font_ = nullptr;
   if (layer_) SDL_DestroyTexture(layer_);
   layer_ = nullptr;
+  frame_.clear();
+  shown_.clear();
+  clearAll_ = true;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
 }
 
 std::string SdlVideo::Add(const std::string& name, const std::string& file, int patternWidth,
                           int patternHeight) {
-  SDL_Surface* loaded = IMG_Load(file.c_str());
-  if (!loaded) return "Cannot load the picture \"" + file + "\": " + IMG_GetError();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) return "Cannot convert the picture \"" + file + "\": " + SDL_GetError();
+  std::string error;
+  SDL_Surface* rgba = LoadPng(file, error);
+  if (!rgba) return "Cannot load the picture \"" + file + "\": " + error;
   Image image;
   image.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   image.width = rgba->w;
@@ -166,7 +264,11 @@ std::string SdlVideo::Add(const std::string& name, const std::string& file, int 
   SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
   image.patternWidth = patternWidth > 0 ? patternWidth : image.width;
   image.patternHeight = patternHeight > 0 ? patternHeight : image.height;
-  if (auto old = images_.find(name); old != images_.end()) SDL_DestroyTexture(old->second.texture);
+  if (auto old = images_.find(name); old != images_.end()) {
+    Render();
+    shown_.clear();
+    SDL_DestroyTexture(old->second.texture);
+  }
   images_[name] = image;
   return "";
 }
@@ -186,8 +288,7 @@ void SdlVideo::Draw(const std::string& name, int pattern, int x, int y) {
   auto it = images_.find(name);
   if (it == images_.end()) return;
   SDL_Rect source = PatternRect(it->second, pattern);
-  SDL_Rect target{x, y, source.w, source.h};
-  SDL_RenderCopy(renderer_, it->second.texture, &source, &target);
+  Copy(it->second.texture, {source.x, source.y, source.w, source.h}, {x, y, source.w, source.h});
 }
 
 // SDL turns clockwise on the screen, about the target's centre.
@@ -216,9 +317,8 @@ SDL_Texture* SdlVideo::RotatedPattern(const std::string& name, const Image& imag
 void SdlVideo::DrawRotated(const std::string& name, int pattern, int x, int y, int angle) {
   auto it = images_.find(name);
   if (it == images_.end()) return;
-  SDL_Rect target{x, y, 16, 16};
   if (SDL_Texture* turned = RotatedPattern(name, it->second, pattern, angle)) {
-    SDL_RenderCopy(renderer_, turned, nullptr, &target);
+    Copy(turned, {}, {x, y, 16, 16});
   }
 }
 
@@ -266,19 +366,19 @@ void SdlVideo::Release() {
     if (item.isText) {
       SDL_Texture* texture = TextTexture(item.font, item.color, item.text);
       if (!texture) continue;
-      SDL_Rect target{item.x, item.y, 0, 0};
+      Box target{item.x, item.y, 0, 0};
       SDL_QueryTexture(texture, nullptr, nullptr, &target.w, &target.h);
-      SDL_RenderCopy(renderer_, texture, nullptr, &target);
+      Copy(texture, {}, target);
     } else {
-      SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.color.a);
-      SDL_Rect outline{item.x, item.y, item.right - item.x, item.bottom - item.y};
-      SDL_RenderDrawRect(renderer_, &outline);
+      Box outline{item.x, item.y, item.right - item.x, item.bottom - item.y};
+      frame_.push_back({Step::Kind::Outline, item.color, nullptr, 0, {}, outline});
     }
   }
   queue_.clear();
 }
 
 std::vector<uint32_t> SdlVideo::ReadPixels() {
+  Render();
   std::vector<uint32_t> pixels(kDisplayWidth * kDisplayHeight);
   SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                        kDisplayWidth * 4);

@@ -27,8 +27,10 @@ std::optional<TimerId> Timers::TakeDue(uint64_t nowMs) {
   }
   if (earliest < 0) return std::nullopt;
   Timer& t = timers_[earliest];
-  t.dueMs += t.intervalMs;
-  if (t.dueMs <= nowMs) t.dueMs = nowMs + t.intervalMs;
+  uint64_t interval = t.intervalMs > 0 ? t.intervalMs : 1;
+  uint64_t missed = (nowMs - t.dueMs) / interval;  // further ticks due by now
+  if (missed > t.catchUpTicks) t.dueMs += (missed - t.catchUpTicks) * interval;
+  t.dueMs += interval;
   return static_cast<TimerId>(earliest);
 }
 

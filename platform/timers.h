@@ -15,19 +15,23 @@ class Timers {
  public:
   struct Timer {
     uint32_t intervalMs = 1000;
+    uint32_t catchUpTicks = 0;
     bool enabled = false;
     uint64_t dueMs = 0;
   };
 
   void SetInterval(TimerId id, uint32_t ms) { timer(id).intervalMs = ms; }
+  // After a stall, up to `ticks` of the missed ticks are delivered back to back before the
+  // timer keeps its grid again; the rest are dropped. 0, the default: none.
+  void SetCatchUp(TimerId id, uint32_t ticks) { timer(id).catchUpTicks = ticks; }
   // Switching a timer on (also off and on again within one handler) starts its interval anew.
   void SetEnabled(TimerId id, bool on, uint64_t nowMs);
   bool Enabled(TimerId id) const { return timers_[Index(id)].enabled; }
   // The earliest due time of an enabled timer, if any.
   std::optional<uint64_t> NextDue() const;
-  // The enabled timer that is due at `nowMs`, earliest first, and schedules its next tick.
-  // A timer that is late by more than an interval fires once and resumes its pace from now:
-  // missed ticks are dropped, never delivered in a burst.
+  // The enabled timer that is due at `nowMs`, earliest first, and schedules its next tick on
+  // its grid. A timer late by more than an interval fires once plus at most its catch-up ticks;
+  // the other missed ticks are dropped, never delivered in a burst.
   std::optional<TimerId> TakeDue(uint64_t nowMs);
   // The whole schedule, to keep with a copy of the game's state and to restore it.
   const Timer& Get(TimerId id) const { return timers_[Index(id)]; }

@@ -47,8 +47,16 @@ class HeadlessPlatform : public Display,
   void BeginScene() override {}
   void EndScene() override {}
   void Flip() override { ++flips; }
-  void DrawCached(std::span<const uint8_t>, Rect, const std::function<void()>& draw) override {
-    draw();
+  // Draws the whole layer every time, unless the test asks for a cache like the real one's.
+  void DrawCached(std::span<const uint8_t> key, Rect,
+                  const std::function<void(std::span<const int>)>& draw) override {
+    std::vector<int> changed;
+    bool blank = !cacheLayer || layerKey.size() != key.size();
+    for (int i = 0; i < static_cast<int>(key.size()); ++i) {
+      if (blank || key[i] != layerKey[i]) changed.push_back(i);
+    }
+    layerKey.assign(key.begin(), key.end());
+    if (!changed.empty()) draw(changed);
   }
   void Free() override { initialized = false; }
 
@@ -145,6 +153,7 @@ class HeadlessPlatform : public Display,
 
   // Scripted inputs and failures
   bool initializes = true;
+  bool cacheLayer = false;
   std::set<std::string> missingPictures;
   std::set<int> keysDown;
   std::map<uint32_t, JOYCAPSA> joystickCaps;
@@ -167,6 +176,7 @@ class HeadlessPlatform : public Display,
   int fontSize = 0;
   Timers timerSet;
   uint64_t nowMs = 0;
+  std::vector<uint8_t> layerKey;
 };
 
 }  // namespace tillo::test

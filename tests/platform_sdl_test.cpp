@@ -1,5 +1,5 @@
 // The SDL platform against the real libraries: software-rendered pixels, MP3 commands over
-// SDL2_mixer with the dummy audio driver, virtual joysticks, key codes.
+// libmpg123 and SDL's dummy audio driver, virtual joysticks, key codes.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -129,7 +129,7 @@ TEST_F(SdlVideoTest, ACachedLayerIsRedrawnOnlyWhenItsKeyChangesAndCoversOnlyItsA
   int draws = 0;
   std::vector<uint8_t> key{1, 2, 3};
   int x = 0;
-  auto layer = [&] {
+  auto layer = [&](std::span<const int>) {
     ++draws;
     video.Draw("One", 0, x, 32);
   };
@@ -141,13 +141,65 @@ TEST_F(SdlVideoTest, ACachedLayerIsRedrawnOnlyWhenItsKeyChangesAndCoversOnlyItsA
   EXPECT_EQ(draws, 1);
   EXPECT_EQ(Pixel(0, 32), kGreenPixel);
   EXPECT_EQ(Pixel(0, 31), 0xFFFFFFFFu) << "outside the area";
-  key[2] = 4;
+  key.push_back(4);  // a key of another length starts from a blank layer
   x = 100;
   video.Clear(kWhite);
   video.DrawCached(key, field, layer);
   EXPECT_EQ(draws, 2);
   EXPECT_EQ(Pixel(0, 32), 0xFF000000u);
   EXPECT_EQ(Pixel(100, 32), kGreenPixel);
+}
+
+TEST_F(SdlVideoTest, ALayerKeyTellsWhichBytesChanged) {
+  std::vector<std::vector<int>> told;
+  auto layer = [&](std::span<const int> changed) {
+    told.emplace_back(changed.begin(), changed.end());
+  };
+  const Rect area{0, 32, 640, 448};
+  video.DrawCached(std::vector<uint8_t>{1, 2, 3}, area, layer);
+  video.DrawCached(std::vector<uint8_t>{1, 9, 3}, area, layer);
+  video.DrawCached(std::vector<uint8_t>{1, 9, 3}, area, layer);
+  video.DrawCached(std::vector<uint8_t>{0, 9, 4}, area, layer);
+  video.DrawCached(std::vector<uint8_t>{0, 9}, area, layer);
+  const std::vector<std::vector<int>> expected{{0, 1, 2}, {1}, {0, 2}, {0, 1}};
+  EXPECT_EQ(told, expected);
+}
+
+// The real field through the real display: broken blocks redrawn cell by cell give the very
+// pixels of a field drawn whole, and a frame equal to the last is not drawn again.
+TEST(SdlFrames, ChangedCellsAndSkippedFramesShowWhatAFullRedrawShows) {
+  SdlPlatform sdl;
+  Platform real = sdl.platform();
+  Game g(real);
+  SdlVideo& video = static_cast<SdlVideo&>(real.display);
+  ASSERT_TRUE(video.Initialize(false)) << video.LastError();
+  ASSERT_EQ(video.Add("Blocks", std::string(TILLO_GAME_DIR) + "/Grafik/Blocks.png", 16, 16), "");
+  g.FieldTop = kFieldTop;
+  for (int n = 0; n < kCells; ++n)
+    g.BlockMap.bytes[n] = static_cast<uint8_t>(n % 3 ? 1 : 128 + n % 22);
+  auto frame = [&] {
+    video.Clear(kBlack);
+    DrawField(g);
+    video.Flip();
+    return video.ReadPixels();
+  };
+  frame();
+  for (int n = 0; n < kCells; n += 53) g.BlockMap.bytes[n] ^= 1;  // 22 cells change
+  std::vector<uint32_t> partial = frame();
+  // A mark put on the screen behind the display's back stays while the frames are equal.
+  SDL_SetRenderDrawColor(video.renderer(), 255, 0, 0, 255);
+  SDL_RenderDrawPoint(video.renderer(), 5, 100);
+  EXPECT_EQ(frame()[100 * kDisplayWidth + 5], kRedPixel) << "an equal frame was drawn again";
+  video.ForgetScreen();
+  std::vector<uint32_t> again = frame();
+  video.Free();
+  ASSERT_TRUE(video.Initialize(false));
+  ASSERT_EQ(video.Add("Blocks", std::string(TILLO_GAME_DIR) + "/Grafik/Blocks.png", 16, 16), "");
+  std::vector<uint32_t> whole = frame();
+  int differ = 0;
+  for (size_t i = 0; i < whole.size(); ++i) differ += partial[i] != whole[i];
+  EXPECT_EQ(differ, 0) << "pixels that differ from the field drawn whole";
+  EXPECT_EQ(again, whole);
 }
 
 TEST_F(SdlVideoTest, TurnedPatternsDrawTheSameFromTheirCacheAndInsideALayer) {
@@ -158,7 +210,7 @@ TEST_F(SdlVideoTest, TurnedPatternsDrawTheSameFromTheirCacheAndInsideALayer) {
   ASSERT_EQ(video.Add("Mark", file, 16, 16), "");
   for (int round = 0; round < 2; ++round) {
     video.Clear(kBlack);
-    video.DrawCached(std::vector<uint8_t>{uint8_t(round)}, Rect{0, 32, 640, 448}, [&] {
+    video.DrawCached(std::vector<uint8_t>{uint8_t(round)}, Rect{0, 32, 640, 448}, [&](auto) {
       video.Draw("Mark", 1, 200, 200);
       video.DrawRotated("Mark", 0, 200, 200, 90);
     });
@@ -289,6 +341,46 @@ TEST(SdlSound, CommandStringsPlayMp3OverTheMixer) {
   EXPECT_NE(sound.mciSendString("Rewind Musik"), 0u);
   EXPECT_NE(sound.mciSendString(""), 0u);
   EXPECT_EQ(sound.mciSendString("Close Musik"), 0u);
+}
+
+// Samples pulled from the mixer as the device would: what plays, how loud, and for how long.
+TEST(SdlSound, AliasesMixAtTheirVolumeAndEndOrRepeat) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  SdlSound sound(false);
+  const std::string dir = TILLO_GAME_DIR;
+  ASSERT_EQ(sound.mciSendString("OPEN " + dir + "/Sound/Step0.mp3 ALIAS Step0"), 0u);
+  ASSERT_EQ(sound.mciSendString("OPEN " + dir + "/Sound/Musik.mp3 ALIAS Musik"), 0u);
+  auto peak = [&](int frames) {
+    std::vector<int16_t> out(2 * frames);
+    sound.Mix(out.data(), frames);
+    int most = 0;
+    for (int16_t v : out) most = std::max(most, std::abs(int{v}));
+    return most;
+  };
+  const int second = 44100;
+  EXPECT_EQ(peak(4096), 0) << "nothing plays";
+  sound.mciSendString("Play Step0 from 0");
+  EXPECT_GT(peak(4096), 1000);
+  peak(2 * second);
+  EXPECT_EQ(peak(4096), 0) << "a step sound ends";
+  sound.mciSendString("Play Step0 from 0 repeat");
+  peak(2 * second);
+  EXPECT_GT(peak(second), 1000) << "a repeated sound starts again";
+  sound.mciSendString("Stop Step0");
+  EXPECT_EQ(peak(4096), 0) << "stopped";
+
+  sound.mciSendString("Play Musik from 0");
+  int full = peak(second);
+  sound.mciSendString("Play Musik from 0");
+  sound.mciSendString("Setaudio Musik output volume to 500");
+  int half = peak(second);
+  EXPECT_GT(full, 1000) << "the music streams";
+  EXPECT_NEAR(half, full / 2, 2) << "the same second at half volume";
+  sound.mciSendString("Setaudio Musik output volume to 0");
+  EXPECT_EQ(peak(4096), 0);
+  sound.mciSendString("Close Musik");
+  sound.mciSendString("Close Step0");
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // A figure walks with a virtual game controller's d-pad and drops a bomb with its A button.

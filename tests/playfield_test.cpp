@@ -57,6 +57,35 @@ TEST_F(Playfield, CellsArePlacedColumnMajorBelowTheHeading) {
   EXPECT_EQ(CellDraws(1, 0).size(), 2u) << "cell (1, 0) at (16, 32)";
 }
 
+// With a display that keeps the field, a frame after broken blocks redraws those cells only,
+// each with its floor and what is left on it; moving the field redraws it whole.
+TEST_F(Playfield, AKeptFieldRedrawsOnlyTheCellsThatChanged) {
+  headless.cacheLayer = true;
+  g().BlockMap(3, 4) = 1;
+  g().BlockMap(30, 20) = 129;
+  DrawField(g());
+  headless.draws.clear();
+  DrawField(g());
+  EXPECT_EQ(headless.Drawn("pattern").size(), 0u) << "nothing changed";
+
+  g().BlockMap(3, 4) = 0;      // broken
+  g().BlockMap(30, 20) = 128;  // broken, floor variant kept
+  g().BlockMap(39, 27) = 21;   // painted
+  DrawField(g());
+  EXPECT_EQ(headless.Drawn("pattern").size(), 4u);
+  ASSERT_EQ(CellDraws(3, 4).size(), 1u);
+  EXPECT_EQ(CellDraws(3, 4)[0].pattern, 57);
+  ASSERT_EQ(CellDraws(30, 20).size(), 1u);
+  EXPECT_EQ(CellDraws(30, 20)[0].pattern, 58);
+  ASSERT_EQ(CellDraws(39, 27).size(), 2u);
+  EXPECT_EQ(CellDraws(39, 27)[1].pattern, 69);
+
+  headless.draws.clear();
+  g().FieldTop = 48;
+  DrawField(g());
+  EXPECT_EQ(headless.Drawn("pattern").size(), 1120u + 1u);
+}
+
 TEST_F(Playfield, ABombBurnsThroughSixFuseStagesOnItsWayToIgnition) {
   // The fuse picture of every value a dropped bomb passes, 252 down to 56.
   std::vector<int> shown;

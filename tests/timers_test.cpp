@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "play/rounds.h"
+#include "test_support.h"
+
 namespace tillo {
 namespace {
 
@@ -52,6 +57,47 @@ TEST(Timers, ASlightlyLateTimerKeepsItsGrid) {
   t.SetEnabled(TimerId::FrameTimer, true, 0);
   EXPECT_EQ(t.TakeDue(45), TimerId::FrameTimer);
   EXPECT_EQ(t.NextDue(), 80u);  // 25 frames a second on average, not 40 ms after each late one
+}
+
+// How many ticks a stall of `lateMs` past the first due tick delivers at once, and where the
+// timer goes on: never more than one plus its catch-up, and always on its 40 ms grid.
+TEST(Timers, AfterAStallATimerCatchesUpAtMostItsBound) {
+  struct Case {
+    uint32_t catchUp;
+    uint64_t lateMs;
+    int ticks;
+    uint64_t next;
+  } cases[] = {
+      {0, 0, 1, 80},    {0, 39, 1, 80},    {0, 40, 1, 120},    {0, 960, 1, 1040},
+      {3, 0, 1, 80},    {3, 45, 2, 120},   {3, 120, 4, 200},   {3, 125, 4, 200},
+      {3, 160, 4, 240}, {3, 960, 4, 1040}, {1, 5000, 2, 5080},
+  };
+  for (const Case& c : cases) {
+    Timers t;
+    t.SetInterval(TimerId::BombenTimer, 40);
+    t.SetCatchUp(TimerId::BombenTimer, c.catchUp);
+    t.SetEnabled(TimerId::BombenTimer, true, 0);
+    uint64_t now = 40 + c.lateMs;
+    int ticks = 0;
+    while (t.TakeDue(now)) ++ticks;
+    EXPECT_EQ(ticks, c.ticks) << "catch-up " << c.catchUp << ", " << c.lateMs << " ms late";
+    EXPECT_EQ(t.NextDue(), c.next) << "catch-up " << c.catchUp << ", " << c.lateMs << " ms late";
+  }
+}
+
+// In a round after a one-second stall: one frame (the figures never jump), one key sample, and
+// the fuses' ticks with their catch-up.
+using Stall = test::GameFixture;
+TEST_F(Stall, InARoundOnlyTheCountdownCatchesUp) {
+  StartToMenu();
+  StartRound(g());
+  Advance(1000);
+  std::map<TimerId, int> ticks;
+  uint64_t now = headless.nowMs + 1000;
+  while (auto id = headless.timerSet.TakeDue(now)) ++ticks[*id];
+  EXPECT_EQ(ticks[TimerId::FrameTimer], 1);
+  EXPECT_EQ(ticks[TimerId::SchrittTimer], 1);
+  EXPECT_EQ(ticks[TimerId::BombenTimer], 1 + static_cast<int>(kBombenCatchUpTicks));
 }
 
 }  // namespace

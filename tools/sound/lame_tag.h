@@ -1,6 +1,6 @@
 // Editing the LAME tag, the header frame lame writes in front of the audio. Among other things
 // it records how many samples of encoder delay and padding a decoder should drop at the
-// start and end (libmpg123, which SDL2_mixer uses for MP3, does).
+// start and end (libmpg123, which the game's sound uses for MP3, does).
 #pragma once
 
 #include <string>
