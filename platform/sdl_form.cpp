@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -67,10 +68,12 @@ bool UnseenDriverNotAskedFor(std::string& why) {
   }
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (asked && std::strstr(asked, driver)) return false;
-  why = std::string(
-            "no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set; SDL "
-            "fell back to its \"") +
-        driver + "\" video driver)";
+  const char* display = std::getenv("DISPLAY");
+  why = display && *display
+            ? std::string("no display to show it on (the X display \"") + display +
+                  "\" cannot be reached"
+            : std::string("no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set");
+  why += std::string("; SDL fell back to its \"") + driver + "\" video driver)";
   return true;
 }
 

@@ -6,7 +6,7 @@ top-left of a picture scaled for the whole screen, with white bars on the logo."
 import subprocess
 import time
 
-from harness import (START_BUTTON, Session, check, classify, confirm, game_dir_from_argv,
+from harness import (START_BUTTON, Session, check, classify, game_dir_from_argv,
                      is_settings_dialog, parse_ppm, run_main, settings_bytes)
 
 SCREEN_W, SCREEN_H = 1280, 768
@@ -50,8 +50,7 @@ def test():
                 s.log("%s shown whole, black bars" % screen)
             if screen == "menu":
                 break
-            if screen == "title":
-                confirm(s)
+            time.sleep(0.2)  # the intro timer moves on by itself: a confirm could pass the menu
         check(seen == {"logo", "title", "menu"}, "saw only %s in full screen" % sorted(seen))
 
 
