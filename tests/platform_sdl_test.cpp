@@ -317,7 +317,7 @@ TEST(Credits, CreditsTxtListsTheScreensNamesUnderTheirHeadingsAndTheLibraries) {
     EXPECT_EQ(headingOf[name], n.heading) << name;
   }
   for (const char* library :
-       {"SDL2 ", "SDL2_image", "SDL2_ttf", "SDL2_mixer", "fontconfig", "Dear ImGui", "LAME"}) {
+       {"SDL2 ", "libpng", "mpg123", "SDL2_ttf", "fontconfig", "Dear ImGui", "LAME"}) {
     EXPECT_NE(all.find(library), std::string::npos) << library;
   }
 }
