@@ -1,6 +1,4 @@
 #include "arena_round.h"
-#include <cstdio>
-#include <cstdlib>
 
 #include "bots/cpu_players.h"
 #include "core/game.h"
@@ -52,9 +50,9 @@ class QuietMachine : public Form, public Keyboard, public Joysticks, public Syst
   Timers timers_;
 };
 
-// Whose bombs lit each flame: a shadow of the game's countdown tick that carries, along each
-// chain, the owners of every bomb in it. A death in a flame its own bomb was part of counts
-// as a self-kill.
+// Whose bomb lit each flame: a shadow of the game's countdown tick that carries, along each
+// chain, the owner of the bomb whose own fuse ran out. A death in a flame of a chain its own
+// bomb started counts as a self-kill; a bomb set off early by another's flame is the other's.
 struct Blame {
   std::array<uint8_t, kCells> bombOwner{}, flameOwners{};
   Grid blocks, fire;
@@ -75,7 +73,7 @@ struct Blame {
 
   void Explode(int x, int y, uint8_t owners) {
     if (fire(x, y) != 49) return;
-    owners |= bombOwner[x * kRows + y];
+    if (owners == 0) owners = bombOwner[x * kRows + y];
     bombOwner[x * kRows + y] = 0;
     Light(x, y, 48, owners);
     constexpr int dcs[4] = {-1, 1, 0, 0}, drs[4] = {0, 0, -1, 1};
@@ -144,7 +142,6 @@ RoundResult PlayRound(const std::string& gameFolder, int level, const std::vecto
 
   RoundResult result;
   Blame blame;
-  std::vector<std::string> history;
   uint64_t start = machine.nowMs, limit = start + static_cast<uint64_t>(limitSeconds * 1000);
   Timers& timers = machine.timers();
   while (game.GameScreen == scrPlay) {
@@ -159,36 +156,7 @@ RoundResult PlayRound(const std::string& gameFolder, int level, const std::vecto
     if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
     cpus.OnTimer(*id);
     if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
-    if (*id == TimerId::FrameTimer && getenv("ARENA_DEATH")) {
-      std::string h = "t=" + std::to_string(machine.nowMs - start) + "\n";
-      for (int r = 0; r < kRows; ++r) {
-        std::string line;
-        for (int c = 0; c < kColumns; ++c) {
-          char ch = (game.BlockMap(c, r) & 127) == 1 ? 'x' : (game.BlockMap(c, r) & 127) ? '#' : '.';
-          uint8_t f = game.FireMap(c, r);
-          if (f) ch = f >= 50 ? "0123456789"[std::min(9, (f - 49) / 7)] : '*';
-          for (int q = 0; q <= game.LastPlayer; ++q)
-            if (game.Players[q].X == c && game.Players[q].Y == r) ch = game.Players[q].Dead ? 'd' : "ABCD"[q];
-          line += ch;
-        }
-        if (r >= 0) h += line + "\n";
-      }
-      history.push_back(h);
-      if (history.size() > 36) history.erase(history.begin());
-    }
-    if (*id == TimerId::SchrittTimer) {
-      ++result.samples;
-      if (getenv("ARENA_TRACE") && machine.nowMs - start > 100000 && machine.nowMs - start < 104000) {
-        fprintf(stderr, "t=%llu", (unsigned long long)(machine.nowMs - start));
-        for (int p = 0; p <= game.LastPlayer; ++p) {
-          const TPlayer& q = game.Players[p];
-          fprintf(stderr, " P%d(%d,%d)%s%s%s%s%s%s", p + 1, q.X, q.Y, q.Dead ? "D" : "", q.WantLeft ? "L" : "", q.WantRight ? "R" : "", q.WantUp ? "U" : "", q.WantDown ? "D" : "", q.WantBomb ? "B" : "");
-        }
-        int fuses = 0;
-        for (uint8_t v : game.FireMap.bytes) fuses += v >= 50;
-        fprintf(stderr, " fuses %d\n", fuses);
-      }
-    }
+    if (*id == TimerId::SchrittTimer) ++result.samples;
     if (*id != TimerId::FrameTimer) continue;
     blame.AfterFrame(before, game);
     for (size_t p = 0; p < seats.size(); ++p) {
@@ -196,22 +164,6 @@ RoundResult PlayRound(const std::string& gameFolder, int level, const std::vecto
       if (dead[p] || !player.Dead) continue;
       result.died[p] = true;
       result.selfKill[p] = (blame.flameOwners[player.X * kRows + player.Y] >> p) & 1;
-      if (getenv("ARENA_DEATH") && result.selfKill[p]) {
-        fprintf(stderr, "=== strength %d player %zu self-kill at (%d,%d) t=%llu\n", int(seats[p]), p + 1, player.X, player.Y, (unsigned long long)(machine.nowMs - start));
-        for (auto& h : history) fputs(h.c_str(), stderr);
-      }
-    }
-  }
-  if (getenv("ARENA_SHOW") && game.GameScreen == scrPlay) {
-    for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) {
-        char ch = (game.BlockMap(c, r) & 127) == 1 ? 'x' : (game.BlockMap(c, r) & 127) ? '#' : '.';
-        if (game.FireMap(c, r)) ch = game.FireMap(c, r) >= 50 ? 'o' : '*';
-        for (int p = 0; p <= game.LastPlayer; ++p)
-          if (game.Players[p].X == c && game.Players[p].Y == r) ch = game.Players[p].Dead ? 'd' : '1' + p;
-        putc(ch, stderr);
-      }
-      putc('\n', stderr);
     }
   }
   result.finished = game.GameScreen == scrWinner;

@@ -17,8 +17,8 @@ struct RoundResult {
   bool finished = false;  // false: still going at the time limit
   double seconds = 0;     // game time from the start to the winner screen
   std::array<bool, kPlayers> died{}, selfKill{};
-  uint64_t samples = 0;     // input samples the bots thought through
-  bool blameLost = false;   // the runner's copy of the countdown differed from the game's
+  uint64_t samples = 0;    // input samples the bots thought through
+  bool blameLost = false;  // the runner's copy of the countdown differed from the game's
 };
 
 // `gameFolder`: the built game's folder (Levels/, pluven.dat), ending in '/'. Nothing is

@@ -19,8 +19,8 @@
 #include "draw/playfield.h"
 #include "frontend/settings_window.h"
 #include "levels/level_files.h"
-#include "play/movement.h"
 #include "platform/sdl_platform.h"
+#include "play/movement.h"
 
 namespace tillo {
 namespace {
@@ -138,8 +138,9 @@ void SaveShot(const char* name) {
   const char* folder = std::getenv("FRAME_BENCH_SHOTS");
   if (!folder) return;
   std::vector<uint32_t> pixels = Started().video->ReadPixels();
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(
-      pixels.data(), kDisplayWidth, kDisplayHeight, 32, kDisplayWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* shot =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kDisplayWidth, kDisplayHeight, 32,
+                                         kDisplayWidth * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) return;
   SDL_SaveBMP(shot, (std::string(folder) + "/" + name + ".bmp").c_str());
   SDL_FreeSurface(shot);
@@ -147,8 +148,8 @@ void SaveShot(const char* name) {
 
 void Finish(benchmark::State& state, bool ok) {
   state.SetLabel("renderer " + Started().renderer);
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (!ok) state.SkipWithError("the frame did not stay on the screen it measures");
 }
 
@@ -189,11 +190,21 @@ void BM_PlayPart(benchmark::State& state) {
   Finish(state, StillPlaying(g));
 }
 void Nothing(Game&) {}
-void BM_PlayPartNothing(benchmark::State& state) { BM_PlayPart<Nothing>(state); }
-void BM_PlayPartCachedField(benchmark::State& state) { BM_PlayPart<DrawField>(state); }
-void BM_PlayPartFire(benchmark::State& state) { BM_PlayPart<DrawFireMap>(state); }
-void BM_PlayPartFigures(benchmark::State& state) { BM_PlayPart<UpdateFigures>(state); }
-void BM_PlayPartHeading(benchmark::State& state) { BM_PlayPart<DrawPlayTop>(state); }
+void BM_PlayPartNothing(benchmark::State& state) {
+  BM_PlayPart<Nothing>(state);
+}
+void BM_PlayPartCachedField(benchmark::State& state) {
+  BM_PlayPart<DrawField>(state);
+}
+void BM_PlayPartFire(benchmark::State& state) {
+  BM_PlayPart<DrawFireMap>(state);
+}
+void BM_PlayPartFigures(benchmark::State& state) {
+  BM_PlayPart<UpdateFigures>(state);
+}
+void BM_PlayPartHeading(benchmark::State& state) {
+  BM_PlayPart<DrawPlayTop>(state);
+}
 BENCHMARK(BM_PlayPartNothing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayPartCachedField)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayPartFire)->Unit(benchmark::kMicrosecond);

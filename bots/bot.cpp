@@ -44,22 +44,29 @@ struct Profile {
   int blindBomb;     // % of bombs laid without looking for the way out
   int enemyReach;    // cells along a flame's line within which a figure counts as a target
   bool readsTraps;   // checks whether a figure in the line could still escape
+  bool wary;         // lays a bomb only with a way out that others cannot block first
 };
 
 Profile ProfileOf(Strength s) {
   switch (s) {
     case Strength::kEasy:
-      return {0, 35, 15, 5, 6, false};
+      return {0, 35, 15, 5, 6, false, false};
     case Strength::kNormal:
-      return {1, 0, 3, 0, 8, false};
+      return {1, 0, 3, 0, 8, false, false};
     default:
-      return {1, 0, 0, 0, 10, true};
+      return {1, 0, 2, 0, 10, true, true};
   }
 }
 
 // Per cent of untrapped figures in a line a hard bot bombs anyway, at the start and one more
 // every so many samples (25 samples: 3 s).
 constexpr int kPressureStart = 20, kPressureSamples = 25;
+// Samples of flight that leave a figure cornered: it has to find the one way out, in time.
+constexpr int kCornered = 4;
+constexpr int kNoWayOut = 1000;
+// After 2 minutes (1000 samples) of a round every CPU player bombs a figure this close in its
+// line without looking for a way out, so rounds between careful bots end.
+constexpr int kLastStandSamples = 1000, kLastStandCells = 3;
 constexpr int kMaxEscapeSteps = 8;  // samples: 24 ticks of the fuse's 29, room for a blocked way
 constexpr int kCrateValue = 10, kEnemyValue = 25, kTrapValue = 80, kStepCost = 3;
 
@@ -75,14 +82,39 @@ bool NextToOther(const GameState& s, int me, int cell) {
   return false;
 }
 
+// Whether another living figure stands in a straight open line within `cells`.
+bool EnemyWithin(const GameState& s, int me, int cells) {
+  const TPlayer& p = s.Players[me];
+  for (int a = 1; a < 5; ++a) {
+    for (int d = 1, c = p.X + kDc[a], r = p.Y + kDr[a];
+         d <= cells && c >= 0 && c < kColumns && r >= 0 && r < kRows &&
+         (s.BlockMap(c, r) & 127) == 0;
+         ++d, c += kDc[a], r += kDr[a]) {
+      for (int i = 0; i <= s.LastPlayer; ++i) {
+        const TPlayer& e = s.Players[i];
+        if (i != me && !e.Dead && e.X == c && e.Y == r) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void Bot::Search(const GameState& s, int me, const Forecast& f, bool stayFirst, Reach& out,
-                 int start) {
+                 int start, bool wary) {
   int margin = ProfileOf(strength_).margin;
   for (int i = 0; i < kCells; ++i) blocked_.bytes[i] = (s.BlockMap.bytes[i] & 127) != 0;
   for (int i = 0; i <= s.LastPlayer; ++i) {
-    if (i != me) blocked_(s.Players[i].X, s.Players[i].Y) = 1;
+    const TPlayer& e = s.Players[i];
+    if (i == me) continue;
+    blocked_(e.X, e.Y) = 1;
+    if (!wary || e.Dead) continue;
+    // Where it can step before this figure gets there.
+    for (int a = 1; a < 5; ++a) {
+      int c = e.X + kDc[a], r = e.Y + kDr[a];
+      if (c >= 0 && c < kColumns && r >= 0 && r < kRows) blocked_(c, r) = 1;
+    }
   }
   out.safeStep.fill(-1);
   out.firstMove.fill(-1);
@@ -187,33 +219,35 @@ int Bot::BombValue(const GameState& s, int me, int c, int r) const {
   return value;
 }
 
-// Whether `enemy` would find no way out if a bomb were laid where withBomb_ foresees it.
-bool Bot::Trapped(const GameState& s, int enemy, const Forecast& f) {
+// How many samples `enemy` needs to reach a cell that will not burn, foreseen in `f`;
+// kNoWayOut when there is none.
+int Bot::EscapeSteps(const GameState& s, int enemy, const Forecast& f) {
   Search(s, enemy, f, false, escape_);
+  int best = kNoWayOut;
   for (int16_t step : escape_.safeStep) {
-    if (step >= 0) return false;
+    if (step >= 0) best = std::min<int>(best, step);
   }
-  return true;
+  return best;
 }
 
 // Whether, with a bomb laid at `from` (foreseen in withBomb_), the figure standing there finds
 // a way out in time.
 bool Bot::CanEscape(const GameState& s, int me, int from) {
-  Search(s, me, withBomb_, true, escape_, from);
+  Search(s, me, withBomb_, true, escape_, from, ProfileOf(strength_).wary);
   for (int16_t step : escape_.safeStep) {
     if (step >= 0 && step <= kMaxEscapeSteps) return true;
   }
   return false;
 }
 
-// Whether a bomb at `at` (foreseen in withBomb_) leaves another figure no way out.
-bool Bot::TrapsSomeone(const GameState& s, int me, int at) {
+// Whether a bomb at `at` (foreseen in withBomb_) leaves another figure in its flames no way
+// out, or a long way only.
+bool Bot::Corners(const GameState& s, int me, int needSteps) {
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
     if (i == me || e.Dead || withBomb_.flame[Cell(e.X, e.Y)] == 0) continue;
-    if (Trapped(s, i, withBomb_)) return true;
+    if (EscapeSteps(s, i, withBomb_) >= needSteps) return true;
   }
-  (void)at;
   return false;
 }
 
@@ -291,79 +325,76 @@ Wishes Bot::Think(const GameState& s, int me) {
     int to = Cell(p.X + kDc[m], p.Y + kDr[m]);
     if (profile.readsTraps && m != kStay && s.FireMap.bytes[to] == 0) {
       withBomb_.Run(s.BlockMap, s.FireMap, to);
-      if (TrapsSomeone(s, me, to) && CanEscape(s, me, to)) w.bomb = true;
+      if (Corners(s, me, kCornered) && CanEscape(s, me, to)) w.bomb = true;
     }
     return last_ = w;
   }
 
-  // Quiet: go where a bomb does the most, or lay it here if there is a way out.
-  int best = -1, bestScore = 0;
-  for (int i = 0; i < kCells; ++i) {
-    if (reach_.safeStep[i] < 0) continue;
-    int value = BombValue(s, me, i / kRows, i % kRows);
-    if (value == 0) continue;
-    int score = value - kStepCost * reach_.safeStep[i];
-    if (best < 0 || score > bestScore) {
-      best = i;
-      bestScore = score;
-    }
-  }
-  if (best == cur) {
+  // Quiet: lay a bomb here if it does something and there is a way out, else go where one
+  // would do the most.
+  if (int here = BombValue(s, me, p.X, p.Y); here > 0) {
     withBomb_.Run(s.BlockMap, s.FireMap, cur);
     bool worth = true;
     if (profile.readsTraps) {
       // A bomb for a figure that can walk away is wasted, unless it breaks crates; but the
       // longer a round goes, the more such bombs it lays to herd the others into traps.
-      int enemies = 0, trapped = 0;
+      int enemies = 0;
       for (int i = 0; i <= s.LastPlayer; ++i) {
         const TPlayer& e = s.Players[i];
-        if (i == me || e.Dead || withBomb_.flame[Cell(e.X, e.Y)] == 0) continue;
-        ++enemies;
-        if (Trapped(s, i, withBomb_)) ++trapped;
+        enemies += i != me && !e.Dead && withBomb_.flame[Cell(e.X, e.Y)] != 0;
       }
-      bool crates = BombValue(s, me, p.X, p.Y) > kEnemyValue * enemies;
+      bool crates = here > kEnemyValue * enemies;
       int pressure = std::min(100, kPressureStart + samples_ / kPressureSamples);
-      worth = crates || trapped > 0 || (enemies > 0 && Chance(pressure));
+      worth = crates || Corners(s, me, kCornered) || (enemies > 0 && Chance(pressure));
     }
-    bool blind = Chance(profile.blindBomb);
-    if (worth && !blind) {
-      Search(s, me, withBomb_, true, escape_);
-      bool out = false;
-      for (int16_t step : escape_.safeStep) out = out || (step >= 0 && step <= kMaxEscapeSteps);
-      worth = out;
-    }
+    // A round that has gone on too long ends the old way: a bomb at arm's length, way out or not.
+    bool lastStand = samples_ >= kLastStandSamples && EnemyWithin(s, me, kLastStandCells);
+    if (worth && !lastStand && !Chance(profile.blindBomb)) worth = CanEscape(s, me, cur);
     if (worth) {
       last_ = {};
       last_.bomb = true;
       return last_;
     }
-    best = -1;  // no way out from here: look elsewhere
-    for (int i = 0; i < kCells; ++i) {
-      if (i == cur || reach_.safeStep[i] < 0) continue;
-      int value = BombValue(s, me, i / kRows, i % kRows);
-      int score = value - kStepCost * reach_.safeStep[i];
-      if (value > 0 && (best < 0 || score > bestScore)) {
-        best = i;
-        bestScore = score;
-      }
+  }
+  int best = -1, bestScore = 0;
+  for (int i = 0; i < kCells; ++i) {
+    if (i == cur || reach_.safeStep[i] < 0) continue;
+    int value = BombValue(s, me, i / kRows, i % kRows);
+    int score = value - kStepCost * reach_.safeStep[i];
+    if (value > 0 && (best < 0 || score > bestScore)) {
+      best = i;
+      bestScore = score;
     }
   }
   if (best >= 0) return move(reach_.firstMove[best]);
 
-  // Nothing to break or hit from here: close in on the nearest figure.
-  int target = -1;
+  // Nothing to break or hit from here: close in on the others, by the way they can be walked
+  // to (in a maze the nearest as the crow flies may be behind a wall).
+  std::array<int16_t, kCells>& dist = toOthers_;
+  dist.fill(-1);
+  std::array<int16_t, kCells> queue;
+  int head = 0, tail = 0;
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
     if (i == me || e.Dead) continue;
-    int d = std::abs(e.X - p.X) + std::abs(e.Y - p.Y);
-    if (target < 0 || d < target) target = d, best = i;
+    dist[Cell(e.X, e.Y)] = 0;
+    queue[tail++] = static_cast<int16_t>(Cell(e.X, e.Y));
   }
-  if (best < 0) return move(kStay);
-  const TPlayer& e = s.Players[best];
+  while (head < tail) {
+    int at = queue[head++], c = at / kRows, r = at % kRows;
+    for (int a = 1; a < 5; ++a) {
+      int nc = c + kDc[a], nr = r + kDr[a];
+      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
+      int n = Cell(nc, nr);
+      if ((s.BlockMap.bytes[n] & 127) != 0 || dist[n] >= 0) continue;
+      dist[n] = static_cast<int16_t>(dist[at] + 1);
+      queue[tail++] = static_cast<int16_t>(n);
+    }
+  }
   int goal = -1, goalScore = 0;
   for (int i = 0; i < kCells; ++i) {
-    if (reach_.safeStep[i] < 0) continue;
-    int score = 3 * (std::abs(e.X - i / kRows) + std::abs(e.Y - i % kRows)) + reach_.safeStep[i];
+    if (reach_.safeStep[i] < 0 || dist[i] < 0) continue;
+    int score = 3 * dist[i] + reach_.safeStep[i];
     if (goal < 0 || score < goalScore) {
       goal = i;
       goalScore = score;

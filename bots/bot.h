@@ -34,15 +34,16 @@ class Bot {
     std::array<int16_t, kCells> safeStep;  // samples to a cell it can stay in, -1: none
     std::array<int8_t, kCells> firstMove;  // the move of this sample on that way
     int steps = 0;                         // samples searched
-    int8_t lastResort = 0;  // with no safe cell: the move of the way that burns last
+    int8_t lastResort = 0;                 // with no safe cell: the move of the way that burns last
   };
-  // From the figure's cell, or from `start` when it is >= 0.
+  // From the figure's cell, or from `start` when it is >= 0. `wary`: the cells next to other
+  // figures count as taken.
   void Search(const GameState& s, int me, const Forecast& f, bool stayFirst, Reach& out,
-              int start = -1);
+              int start = -1, bool wary = false);
   bool CanEscape(const GameState& s, int me, int from);
-  bool TrapsSomeone(const GameState& s, int me, int at);
+  bool Corners(const GameState& s, int me, int needSteps);
   int BombValue(const GameState& s, int me, int c, int r) const;
-  bool Trapped(const GameState& s, int enemy, const Forecast& f);
+  int EscapeSteps(const GameState& s, int enemy, const Forecast& f);
   bool Chance(int percent) { return static_cast<int>(dice_() % 100) < percent; }
   Wishes Random(const GameState& s, int me);
 
@@ -52,7 +53,8 @@ class Bot {
   int samples_ = 0;  // samples of this round it has thought through
   Forecast now_, withBomb_;
   Reach reach_, escape_;
-  Grid blocked_;  // solid blocks and figures, 1: cannot be entered
+  std::array<int16_t, kCells> toOthers_;  // steps from the nearest other figure, -1: none
+  Grid blocked_;                          // solid blocks and figures, 1: cannot be entered
 };
 
 }  // namespace tillo

@@ -83,7 +83,7 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   std::array<std::optional<Bot>, kPlayers> bots_;  // none: a person
   std::array<Wishes, kPlayers> wishes_{};
   bool inRound_ = false;  // as of the last tick, to tell when a round begins
-  std::string folder_;  // where tillo.ini is kept, "" for nowhere
+  std::string folder_;    // where tillo.ini is kept, "" for nowhere
   uint32_t seed_;
 };
 
