@@ -69,11 +69,13 @@ struct Sim {
 
   void Tick() {
     for (int w = 0; w < kWords; ++w) {
-      uint64_t done = 0;
-      // Explosions may light cells later in this word: reread it after each cell.
-      while (uint64_t bits = active[w] & ~done) {
+      // Explosions may light cells later in this word: reread it after each cell, but never
+      // go back to cells the scan has passed.
+      for (int from = 0; from < 64;) {
+        uint64_t bits = active[w] & (~uint64_t{0} << from);
+        if (!bits) break;
         int b = std::countr_zero(bits);
-        done |= uint64_t{1} << b;
+        from = b + 1;
         int i = w * 64 + b;
         uint8_t v = fire.bytes[i];
         v = v < 7 ? 0 : v - 7;
