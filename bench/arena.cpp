@@ -6,7 +6,8 @@
 //         [--seed S] [--jobs J] [--limit SECONDS]
 //
 // Seats turn with each round so every strength starts from every corner equally often. A
-// round still going at the time limit counts as unfinished (no winner).
+// round still going at the time limit (5 minutes of game time unless --limit says otherwise)
+// counts as unfinished (no winner).
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -164,7 +165,7 @@ void PrintTable(const std::vector<Task*>& tasks) {
 int main(int argc, char** argv) {
   int rounds = 200, jobs = 1;
   uint32_t seed = 1;
-  double limit = 600;
+  double limit = 300;
   std::string levelList, pairingList =
                              "hard-random,normal-random,easy-random,hard-normal,normal-easy,"
                              "hard-hard-hard-hard";

@@ -124,7 +124,8 @@ struct Blame {
 }  // namespace
 
 RoundResult PlayRound(const std::string& gameFolder, int level, const std::vector<Strength>& seats,
-                      uint32_t seed, double limitSeconds) {
+                      uint32_t seed, double limitSeconds,
+                      const std::function<void(const GameState&)>& beforeSample) {
   NullOutputs nothing;
   QuietMachine machine(gameFolder, seed);
   CpuPlayers cpus(machine, machine, nothing, nothing, seed);
@@ -154,6 +155,7 @@ RoundResult PlayRound(const std::string& gameFolder, int level, const std::vecto
     std::array<bool, kPlayers> dead{};
     for (int p = 0; p < kPlayers; ++p) dead[p] = game.Players[p].Dead;
     if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
+    if (*id == TimerId::SchrittTimer && beforeSample) beforeSample(game);
     cpus.OnTimer(*id);
     if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
     if (*id == TimerId::SchrittTimer) ++result.samples;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct RoundResult {
 
 // `gameFolder`: the built game's folder (Levels/, pluven.dat), ending in '/'. Nothing is
 // written there. `seats`: the strength of players 1, 2, ... (2 to 4 of them).
+// `beforeSample`, if given, sees the game as the bots see it at each input sample.
 RoundResult PlayRound(const std::string& gameFolder, int level, const std::vector<Strength>& seats,
-                      uint32_t seed, double limitSeconds);
+                      uint32_t seed, double limitSeconds,
+                      const std::function<void(const GameState&)>& beforeSample = {});
 
 }  // namespace tillo

@@ -82,11 +82,12 @@ bool NextToOther(const GameState& s, int me, int cell) {
   return false;
 }
 
-// Whether another living figure stands in a straight open line within `cells`.
-bool EnemyWithin(const GameState& s, int me, int cells) {
+// Whether another living figure stands in a straight open line from `from` within `cells`.
+bool EnemyWithin(const GameState& s, int me, int cells, int from = -1) {
   const TPlayer& p = s.Players[me];
+  int x = from < 0 ? p.X : from / kRows, y = from < 0 ? p.Y : from % kRows;
   for (int a = 1; a < 5; ++a) {
-    for (int d = 1, c = p.X + kDc[a], r = p.Y + kDr[a];
+    for (int d = 1, c = x + kDc[a], r = y + kDr[a];
          d <= cells && c >= 0 && c < kColumns && r >= 0 && r < kRows &&
          (s.BlockMap(c, r) & 127) == 0;
          ++d, c += kDc[a], r += kDr[a]) {
@@ -129,8 +130,10 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, bool stayFirst, 
   // samples, with the move of this sample that leads there.
   std::array<int16_t, kCells> seen;
   seen.fill(-1);
-  std::array<int16_t, kCells> cells, nextCells;
-  std::array<int8_t, kCells> moves, nextMoves;
+  std::array<int16_t, kCells> cellsA, cellsB;
+  std::array<int8_t, kCells> movesA, movesB;
+  int16_t *cells = cellsA.data(), *nextCells = cellsB.data();
+  int8_t *moves = movesA.data(), *nextMoves = movesB.data();
   int count = 1, k = 0;
   cells[0] = static_cast<int16_t>(start);
   moves[0] = kStay;
@@ -157,8 +160,8 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, bool stayFirst, 
     out.steps = k + 1;
     if (nextCount == 0) return;  // no way through the flames
     out.lastResort = nextMoves[0];
-    cells = nextCells;
-    moves = nextMoves;
+    std::swap(cells, nextCells);
+    std::swap(moves, nextMoves);
     count = nextCount;
   }
 
@@ -198,7 +201,7 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, bool stayFirst, 
 
 // What a bomb laid at (c, r) would do: crates it breaks that nothing else will, and figures
 // standing in its lines.
-int Bot::BombValue(const GameState& s, int me, int c, int r) const {
+int Bot::BombValue(const GameState& s, int c, int r) const {
   int reach = ProfileOf(strength_).enemyReach;
   int value = 0;
   for (int a = 1; a < 5; ++a) {
@@ -210,10 +213,7 @@ int Bot::BombValue(const GameState& s, int me, int c, int r) const {
         break;
       }
       if (s.FireMap(nc, nr) != 0) break;
-      for (int i = 0; i <= s.LastPlayer; ++i) {
-        const TPlayer& p = s.Players[i];
-        if (i != me && !p.Dead && p.X == nc && p.Y == nr && d <= reach) value += kEnemyValue;
-      }
+      if (d <= reach) value += kEnemyValue * others_(nc, nr);
     }
   }
   return value;
@@ -279,6 +279,10 @@ Wishes Bot::Think(const GameState& s, int me) {
   if (strength_ == Strength::kRandom) return last_ = Random(s, me);
   Profile profile = ProfileOf(strength_);
   ++samples_;
+  others_ = Grid{};
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    if (i != me && !s.Players[i].Dead) ++others_(s.Players[i].X, s.Players[i].Y);
+  }
   int cur = Cell(p.X, p.Y);
   now_.Run(s.BlockMap, s.FireMap);
   bool danger = now_.flame[cur] != 0;
@@ -323,7 +327,8 @@ Wishes Bot::Think(const GameState& s, int me) {
     Wishes w = move(m);
     // On the way out, a bomb dropped behind can close another's way out of the same flames.
     int to = Cell(p.X + kDc[m], p.Y + kDr[m]);
-    if (profile.readsTraps && m != kStay && s.FireMap.bytes[to] == 0) {
+    if (profile.readsTraps && m != kStay && s.FireMap.bytes[to] == 0 &&
+        EnemyWithin(s, me, kColumns, to)) {
       withBomb_.Run(s.BlockMap, s.FireMap, to);
       if (Corners(s, me, kCornered) && CanEscape(s, me, to)) w.bomb = true;
     }
@@ -332,7 +337,7 @@ Wishes Bot::Think(const GameState& s, int me) {
 
   // Quiet: lay a bomb here if it does something and there is a way out, else go where one
   // would do the most.
-  if (int here = BombValue(s, me, p.X, p.Y); here > 0) {
+  if (int here = BombValue(s, p.X, p.Y); here > 0) {
     withBomb_.Run(s.BlockMap, s.FireMap, cur);
     bool worth = true;
     if (profile.readsTraps) {
@@ -359,7 +364,7 @@ Wishes Bot::Think(const GameState& s, int me) {
   int best = -1, bestScore = 0;
   for (int i = 0; i < kCells; ++i) {
     if (i == cur || reach_.safeStep[i] < 0) continue;
-    int value = BombValue(s, me, i / kRows, i % kRows);
+    int value = BombValue(s, i / kRows, i % kRows);
     int score = value - kStepCost * reach_.safeStep[i];
     if (value > 0 && (best < 0 || score > bestScore)) {
       best = i;

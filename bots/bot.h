@@ -42,7 +42,7 @@ class Bot {
               int start = -1, bool wary = false);
   bool CanEscape(const GameState& s, int me, int from);
   bool Corners(const GameState& s, int me, int needSteps);
-  int BombValue(const GameState& s, int me, int c, int r) const;
+  int BombValue(const GameState& s, int c, int r) const;
   int EscapeSteps(const GameState& s, int enemy, const Forecast& f);
   bool Chance(int percent) { return static_cast<int>(dice_() % 100) < percent; }
   Wishes Random(const GameState& s, int me);
@@ -54,7 +54,8 @@ class Bot {
   Forecast now_, withBomb_;
   Reach reach_, escape_;
   std::array<int16_t, kCells> toOthers_;  // steps from the nearest other figure, -1: none
-  Grid blocked_;                          // solid blocks and figures, 1: cannot be entered
+  Grid blocked_;
+  Grid others_;  // living figures but this one's, per cell                          // solid blocks and figures, 1: cannot be entered
 };
 
 }  // namespace tillo
