@@ -7,10 +7,11 @@ namespace tillo {
 namespace {
 
 constexpr const char* kNames[4] = {"person", "easy", "normal", "hard"};
-// Short enough to sit under a 16 px figure with 32 px to the next one.
-constexpr const char* kLabels[2][4] = {{"Mensch", "leicht", "mittel", "schwer"},
-                                       {"human", "easy", "normal", "hard"}};
-constexpr int kLabelSize = 9;  // points
+// Short enough to sit under a 16 px figure with 32 px to the next one: a person at the keys
+// is "you".
+constexpr const char* kLabels[2][4] = {{"du", "leicht", "mittel", "schwer"},
+                                       {"you", "easy", "normal", "hard"}};
+constexpr int kLabelSize = 8;  // points
 constexpr Color kLabelColor{255, 220, 0, 255};
 
 std::string OptionName(int player) {

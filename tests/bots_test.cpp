@@ -298,8 +298,8 @@ TEST_F(CpuFixture, SetupShowsTheChoiceUnderEachFigure) {
     uint8_t language;
     std::vector<std::string> want;
   } cases[] = {
-      {0, {"Mensch", "leicht", "mittel", "schwer"}},
-      {1, {"human", "easy", "normal", "hard"}},
+      {0, {"du", "leicht", "mittel", "schwer"}},
+      {1, {"you", "easy", "normal", "hard"}},
   };
   FormCreate(game);
   Button1Click(game);
