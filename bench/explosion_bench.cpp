@@ -87,15 +87,15 @@ struct Chain {
 constexpr unsigned char kPaint = 0xA5;
 
 __attribute__((no_sanitize_address)) size_t UntouchedBytes(const unsigned char* bottom,
-                                                            size_t size) {
+                                                           size_t size) {
   size_t n = 0;
   while (n < size && bottom[n] == kPaint) ++n;
   return n;
 }
 
 size_t StackHighWater(const std::function<void()>& work, size_t stackSize) {
-  void* stack = mmap(nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
+  void* stack =
+      mmap(nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (stack == MAP_FAILED) return 0;
   std::memset(stack, kPaint, stackSize);
   pthread_attr_t attr;
@@ -130,17 +130,20 @@ void ReportDepth() {
       },
       kStack);
   size_t idleWater = StackHighWater([] {}, kStack);
-  std::printf("chain: %llu explosions in one tick (%d cells), deepest Explode recursion %llu "
-              "levels%s\n",
-              static_cast<unsigned long long>(probe.explosions), kCells,
-              static_cast<unsigned long long>(probe.deepest),
-              probe.unevenDepths ? " (uneven frame sizes: depth approximate)" : "");
-  std::printf("chain: %zu bytes of stack per recursion level (Explode and its arm), %zu bytes "
-              "below the tick's entry at the deepest explosion\n",
-              static_cast<size_t>(probe.step), static_cast<size_t>(entry - probe.lowest));
-  std::printf("chain: stack high-water mark of the tick's thread %zu bytes (an idle thread: %zu "
-              "bytes), of an %zu-byte stack\n",
-              highWater, idleWater, kStack);
+  std::printf(
+      "chain: %llu explosions in one tick (%d cells), deepest Explode recursion %llu "
+      "levels%s\n",
+      static_cast<unsigned long long>(probe.explosions), kCells,
+      static_cast<unsigned long long>(probe.deepest),
+      probe.unevenDepths ? " (uneven frame sizes: depth approximate)" : "");
+  std::printf(
+      "chain: %zu bytes of stack per recursion level (Explode and its arm), %zu bytes "
+      "below the tick's entry at the deepest explosion\n",
+      static_cast<size_t>(probe.step), static_cast<size_t>(entry - probe.lowest));
+  std::printf(
+      "chain: stack high-water mark of the tick's thread %zu bytes (an idle thread: %zu "
+      "bytes), of an %zu-byte stack\n",
+      highWater, idleWater, kStack);
   std::fflush(stdout);
 }
 

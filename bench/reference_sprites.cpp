@@ -15,8 +15,8 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kSprite = 16;
-constexpr int kSprites = 1200;       // 40 x 30 cells
-constexpr Uint64 kFrameMs = 40;      // 25 frames per second, as the game runs
+constexpr int kSprites = 1200;   // 40 x 30 cells
+constexpr Uint64 kFrameMs = 40;  // 25 frames per second, as the game runs
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bots/cpu_players.h"
 #include "core/game.h"
 #include "core/startup.h"
 #include "frontend/settings_file.h"
@@ -34,10 +35,16 @@ int PlayGame() {
   tillo::SdlPlatform sdl;
   if (!WindowOpen(sdl)) return EXIT_FAILURE;
   tillo::Platform real = sdl.platform();
-  tillo::Recorder recorder(real);
+  // The CPU players press keys below the recorder, so their rounds are journals like any other.
+  tillo::CpuPlayers cpus(real.keyboard, real.joysticks, real.display, real.canvas,
+                         real.system.Counter());
+  tillo::Platform withCpus{cpus, real.images, real.canvas, real.form, cpus,
+                           cpus, real.sound,  real.system, real.files};
+  tillo::Recorder recorder(withCpus);
   tillo::Platform recorded = recorder.platform();
   tillo::Game game(recorded);
-  recorder.Attach(game, game);
+  cpus.Attach(game, game);
+  recorder.Attach(game, cpus);
   tillo::ReplaySession session(real);
   session.AttachLive(recorder, game, recorder);
   recorder.Create();
@@ -46,6 +53,7 @@ int PlayGame() {
   tillo::RemoveStaleSettingsTemporaries(game);
   tillo::RemoveStaleLevelTemporaries(game);
   recorder.KeepRoundsIn(game.AppDir + "Replays");
+  cpus.KeepChoicesIn(game.AppDir);
   int status = sdl.form().Run(session);
   tillo::FormDestroy(game);
   return status;

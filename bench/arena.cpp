@@ -1,0 +1,247 @@
+// The arena: CPU players against each other and against a random walker, headless and at full
+// speed, on the shipped levels, with a table per pairing and level. With no arguments it plays
+// the measurement of bench/README.md: 200 rounds of every pairing on every level.
+//
+//   arena [--rounds N] [--levels 1,2,...] [--pairings hard-random,normal-easy,...]
+//         [--seed S] [--jobs J] [--limit SECONDS]
+//
+// Seats turn with each round so every strength starts from every corner equally often. A
+// round still going at the time limit (5 minutes of game time unless --limit says otherwise)
+// counts as unfinished (no winner).
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "arena_round.h"
+#include "levels/level_files.h"
+#include "platform/file_io.h"
+
+namespace {
+
+using tillo::Strength;
+
+const char* Name(Strength s) {
+  switch (s) {
+    case Strength::kEasy:
+      return "easy";
+    case Strength::kNormal:
+      return "normal";
+    case Strength::kHard:
+      return "hard";
+    case Strength::kRandom:
+      return "random";
+    default:
+      return "person";
+  }
+}
+
+bool Parse(const std::string& word, Strength& s) {
+  for (Strength c : {Strength::kEasy, Strength::kNormal, Strength::kHard, Strength::kRandom}) {
+    if (word == Name(c)) {
+      s = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, by);) parts.push_back(part);
+  return parts;
+}
+
+struct Tally {
+  int rounds = 0, draws = 0, unfinished = 0, within3min = 0;
+  double totalSeconds = 0, longest = 0;
+  std::vector<int> wins, deaths, selfKills;  // per slot of the pairing
+};
+
+struct Task {
+  std::vector<Strength> pairing;
+  int level;
+  Tally tally;
+};
+
+void Play(const std::string& folder, Task& task, int rounds, uint32_t seed, double limit) {
+  size_t n = task.pairing.size();
+  Tally& t = task.tally;
+  t.wins.assign(n, 0);
+  t.deaths.assign(n, 0);
+  t.selfKills.assign(n, 0);
+  for (int r = 0; r < rounds; ++r) {
+    // Slot j sits in seat (j + r) % n.
+    std::vector<Strength> seats(n);
+    for (size_t j = 0; j < n; ++j) seats[(j + r) % n] = task.pairing[j];
+    uint32_t roundSeed = seed * 7919u + static_cast<uint32_t>(task.level * 100003 + r);
+    tillo::RoundResult res = tillo::PlayRound(folder, task.level, seats, roundSeed, limit);
+    if (res.blameLost) std::fprintf(stderr, "arena: self-kill count unsure in a round\n");
+    ++t.rounds;
+    t.totalSeconds += res.seconds;
+    t.longest = std::max(t.longest, res.seconds);
+    if (!res.finished) ++t.unfinished;
+    if (res.finished && res.seconds <= 180.0) ++t.within3min;
+    if (res.finished && res.winner == 0) ++t.draws;
+    for (size_t j = 0; j < n; ++j) {
+      size_t seat = (j + r) % n;
+      if (res.winner == static_cast<int>(seat) + 1) ++t.wins[j];
+      t.deaths[j] += res.died[seat];
+      t.selfKills[j] += res.selfKill[seat];
+    }
+  }
+}
+
+std::string PairingName(const std::vector<Strength>& p) {
+  std::string name;
+  for (Strength s : p) name += std::string(name.empty() ? "" : "-") + Name(s);
+  return name;
+}
+
+void PrintTable(const std::vector<Task*>& tasks) {
+  const std::vector<Strength>& p = tasks.front()->pairing;
+  std::printf("\n%s\n", PairingName(p).c_str());
+  std::printf("| level |");
+  for (size_t j = 0; j < p.size(); ++j) std::printf(" %s wins |", Name(p[j]));
+  std::printf(" draws | unfinished |");
+  for (size_t j = 0; j < p.size(); ++j) std::printf(" %s self-kills/deaths |", Name(p[j]));
+  std::printf(" mean s | longest s | within 3 min |\n|---|");
+  for (size_t j = 0; j < 2 * p.size() + 5; ++j) std::printf("---|");
+  std::printf("\n");
+  Tally all;
+  all.wins.assign(p.size(), 0);
+  all.deaths.assign(p.size(), 0);
+  all.selfKills.assign(p.size(), 0);
+  auto row = [&](const char* label, const Tally& t) {
+    std::printf("| %s |", label);
+    for (int w : t.wins) std::printf(" %d |", w);
+    std::printf(" %d | %d |", t.draws, t.unfinished);
+    for (size_t j = 0; j < t.wins.size(); ++j) std::printf(" %d/%d |", t.selfKills[j], t.deaths[j]);
+    std::printf(" %.1f | %.1f | %.1f %% |\n", t.rounds ? t.totalSeconds / t.rounds : 0.0, t.longest,
+                t.rounds ? 100.0 * t.within3min / t.rounds : 0.0);
+  };
+  for (Task* task : tasks) {
+    const Tally& t = task->tally;
+    row(std::to_string(task->level).c_str(), t);
+    all.rounds += t.rounds;
+    all.draws += t.draws;
+    all.unfinished += t.unfinished;
+    all.within3min += t.within3min;
+    all.totalSeconds += t.totalSeconds;
+    all.longest = std::max(all.longest, t.longest);
+    for (size_t j = 0; j < p.size(); ++j) {
+      all.wins[j] += t.wins[j];
+      all.deaths[j] += t.deaths[j];
+      all.selfKills[j] += t.selfKills[j];
+    }
+  }
+  row("all", all);
+  if (p.size() == 2) {
+    int decided = all.wins[0] + all.wins[1];
+    std::printf("%s wins %.1f %% of all rounds, %.1f %% of the decided ones\n", Name(p[0]),
+                all.rounds ? 100.0 * all.wins[0] / all.rounds : 0.0,
+                decided ? 100.0 * all.wins[0] / decided : 0.0);
+  }
+  for (size_t j = 0; j < p.size(); ++j) {
+    if (j > 0 && p[j] == p[j - 1]) continue;
+    int deaths = 0, self = 0;
+    for (size_t k = 0; k < p.size(); ++k) {
+      if (p[k] == p[j]) deaths += all.deaths[k], self += all.selfKills[k];
+    }
+    std::printf("%s: self-kills %.1f %% of its deaths\n", Name(p[j]),
+                deaths ? 100.0 * self / deaths : 0.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 200, jobs = 1;
+  uint32_t seed = 1;
+  double limit = 300;
+  std::string levelList, pairingList =
+                             "hard-random,normal-random,easy-random,hard-normal,normal-easy,"
+                             "hard-hard-hard-hard";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "arena: %s needs a value\n", arg.c_str());
+      return 2;
+    }
+    std::string value = argv[++i];
+    if (arg == "--rounds") {
+      rounds = std::atoi(value.c_str());
+    } else if (arg == "--levels") {
+      levelList = value;
+    } else if (arg == "--pairings") {
+      pairingList = value;
+    } else if (arg == "--seed") {
+      seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (arg == "--jobs") {
+      jobs = std::max(1, std::atoi(value.c_str()));
+    } else if (arg == "--limit") {
+      limit = std::atof(value.c_str());
+    } else {
+      std::fprintf(stderr, "arena: unknown option %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  std::string folder = std::string(TILLO_GAME_DIR) + "/";
+  std::vector<int> levels;
+  if (levelList.empty()) {
+    for (int n = 1; tillo::FileExists(folder + "Levels/Level" + std::to_string(n) + ".ptl"); ++n)
+      levels.push_back(n);
+  } else {
+    for (const std::string& n : Split(levelList, ',')) levels.push_back(std::atoi(n.c_str()));
+  }
+  std::vector<std::vector<Strength>> pairings;
+  for (const std::string& name : Split(pairingList, ',')) {
+    std::vector<Strength> p;
+    for (const std::string& word : Split(name, '-')) {
+      Strength s;
+      if (!Parse(word, s)) {
+        std::fprintf(stderr, "arena: unknown strength %s\n", word.c_str());
+        return 2;
+      }
+      p.push_back(s);
+    }
+    if (p.size() < 2 || p.size() > 4) {
+      std::fprintf(stderr, "arena: %s: two to four players\n", name.c_str());
+      return 2;
+    }
+    pairings.push_back(p);
+  }
+  if (levels.empty()) {
+    std::fprintf(stderr, "arena: no levels in %sLevels\n", folder.c_str());
+    return 2;
+  }
+
+  std::vector<Task> tasks;
+  for (const auto& p : pairings) {
+    for (int level : levels) tasks.push_back({p, level, {}});
+  }
+  std::atomic<size_t> next = 0;
+  std::vector<std::thread> workers;
+  for (int j = 0; j < jobs; ++j) {
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < tasks.size();) Play(folder, tasks[i], rounds, seed, limit);
+    });
+  }
+  for (std::thread& w : workers) w.join();
+
+  std::printf("arena: %d rounds per pairing and level, seed %u, limit %.0f s\n", rounds, seed,
+              limit);
+  for (size_t i = 0; i < tasks.size(); i += levels.size()) {
+    std::vector<Task*> group;
+    for (size_t k = 0; k < levels.size(); ++k) group.push_back(&tasks[i + k]);
+    PrintTable(group);
+  }
+  return 0;
+}

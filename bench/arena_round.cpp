@@ -1,0 +1,177 @@
+#include "arena_round.h"
+
+#include "bots/cpu_players.h"
+#include "core/game.h"
+#include "core/startup.h"
+#include "frontend/settings_window.h"
+#include "journal/replayer.h"
+#include "levels/level_files.h"
+#include "platform/file_io.h"
+#include "play/rounds.h"
+
+namespace tillo {
+namespace {
+
+// The window, keyboard and system of a round nobody watches: no key is down, no joystick is
+// plugged in, time passes only when the runner says so, and files are read but never written.
+class QuietMachine : public Form, public Keyboard, public Joysticks, public System, public Files {
+ public:
+  QuietMachine(std::string folder, uint32_t seed) : folder_(std::move(folder)), seed_(seed) {}
+
+  Timers& timers() override { return timers_; }
+  uint64_t NowMs() const override { return nowMs; }
+  void SetCursor(Cursor) override {}
+  void Close(int) override {}
+  void ShowError(const std::string&) override {}
+  void Place(int, int) override {}
+  int ScreenWidth() const override { return kDisplayWidth; }
+  int ScreenHeight() const override { return kDisplayHeight; }
+
+  int16_t GetKeyState(int) override { return 0; }
+  uint32_t joyGetDevCapsA(uint32_t, JOYCAPSA&) override { return JOYERR_UNPLUGGED; }
+  uint32_t joyGetPos(uint32_t, JOYINFO&) override { return JOYERR_UNPLUGGED; }
+
+  std::string ProgramFolder() override { return folder_; }
+  uint16_t GetSystemDefaultLangID() override { return 1033; }
+  uint32_t Counter() override { return seed_; }
+
+  std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path,
+                                                    size_t maxBytes) override {
+    return tillo::ReadFileStart(path, maxBytes);
+  }
+  bool FileExists(const std::string& path) override { return tillo::FileExists(path); }
+  bool ReplaceFile(const std::string&, std::span<const uint8_t>) override { return true; }
+
+  uint64_t nowMs = 0;
+
+ private:
+  std::string folder_;
+  uint32_t seed_;
+  Timers timers_;
+};
+
+// Whose bomb lit each flame: a shadow of the game's countdown tick that carries, along each
+// chain, the owner of the bomb whose own fuse ran out. A death in a flame of a chain its own
+// bomb started counts as a self-kill; a bomb set off early by another's flame is the other's.
+struct Blame {
+  std::array<uint8_t, kCells> bombOwner{}, flameOwners{};
+  Grid blocks, fire;
+
+  void AfterFrame(const Grid& before, const Game& g) {
+    for (int i = 0; i < kCells; ++i) {
+      if (before.bytes[i] != 0 || g.FireMap.bytes[i] < 50) continue;
+      for (int p = 0; p <= g.LastPlayer; ++p) {
+        if (g.Players[p].X * kRows + g.Players[p].Y == i) bombOwner[i] = uint8_t(1u << p);
+      }
+    }
+  }
+
+  void Light(int c, int r, uint8_t v, uint8_t owners) {
+    fire(c, r) = v;
+    flameOwners[c * kRows + r] = owners;
+  }
+
+  void Explode(int x, int y, uint8_t owners) {
+    if (fire(x, y) != 49) return;
+    if (owners == 0) owners = bombOwner[x * kRows + y];
+    bombOwner[x * kRows + y] = 0;
+    Light(x, y, 48, owners);
+    constexpr int dcs[4] = {-1, 1, 0, 0}, drs[4] = {0, 0, -1, 1};
+    constexpr uint8_t middle[4] = {46, 46, 47, 47}, end[4] = {42, 44, 43, 45};
+    for (int a = 0; a < 4; ++a) {
+      auto border = [&](int c, int r) {
+        return (dcs[a] < 0 && c == 0) || (dcs[a] > 0 && c == kColumns - 1) ||
+               (drs[a] < 0 && r == 0) || (drs[a] > 0 && r == kRows - 1);
+      };
+      if (border(x, y)) continue;
+      for (int c = x + dcs[a], r = y + drs[a], first = 1;; first = 0, c += dcs[a], r += drs[a]) {
+        uint8_t& block = blocks(c, r);
+        if ((block & 127) != 0) {
+          if ((block & 127) == 1) --block;
+          if (!first) Light(c - dcs[a], r - drs[a], end[a], owners);
+          break;
+        }
+        if (fire(c, r) != 0) {
+          if (fire(c, r) >= 50) {
+            fire(c, r) = 49;
+            Explode(c, r, owners);
+          }
+          break;
+        }
+        if (border(c, r)) {
+          Light(c, r, end[a], owners);
+          break;
+        }
+        Light(c, r, middle[a], owners);
+      }
+    }
+  }
+
+  void BeforeBombTick(const Game& g) {
+    blocks = g.BlockMap;
+    fire = g.FireMap;
+    for (int x = 0; x < kColumns; ++x) {
+      for (int y = 0; y < kRows; ++y) {
+        uint8_t& v = fire(x, y);
+        if (v == 0) continue;
+        v = v < 7 ? 0 : v - 7;
+        if (v < 50) Explode(x, y, 0);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+RoundResult PlayRound(const std::string& gameFolder, int level, const std::vector<Strength>& seats,
+                      uint32_t seed, double limitSeconds,
+                      const std::function<void(const GameState&)>& beforeSample) {
+  NullOutputs nothing;
+  QuietMachine machine(gameFolder, seed);
+  CpuPlayers cpus(machine, machine, nothing, nothing, seed);
+  Platform platform{cpus, nothing, nothing, machine, cpus, cpus, nothing, machine, machine};
+  Game game(platform);
+  cpus.Attach(game, game);
+  FormCreate(game);
+  Button1Click(game);
+  CountLevels(game, machine);
+  game.LevelNumber = static_cast<uint8_t>(level);
+  game.LastPlayer = static_cast<uint8_t>(seats.size() - 1);
+  for (size_t i = 0; i < seats.size(); ++i) cpus.Choose(static_cast<int>(i), seats[i]);
+  game.GameScreen = scrRoundSetup;
+  StartRound(game);
+
+  RoundResult result;
+  Blame blame;
+  uint64_t start = machine.nowMs, limit = start + static_cast<uint64_t>(limitSeconds * 1000);
+  Timers& timers = machine.timers();
+  while (game.GameScreen == scrPlay) {
+    std::optional<uint64_t> due = timers.NextDue();
+    if (!due || *due > limit) break;
+    machine.nowMs = *due;
+    std::optional<TimerId> id = timers.TakeDue(machine.nowMs);
+    if (!id) continue;
+    Grid before = game.FireMap;
+    std::array<bool, kPlayers> dead{};
+    for (int p = 0; p < kPlayers; ++p) dead[p] = game.Players[p].Dead;
+    if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
+    if (*id == TimerId::SchrittTimer && beforeSample) beforeSample(game);
+    cpus.OnTimer(*id);
+    if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
+    if (*id == TimerId::SchrittTimer) ++result.samples;
+    if (*id != TimerId::FrameTimer) continue;
+    blame.AfterFrame(before, game);
+    for (size_t p = 0; p < seats.size(); ++p) {
+      const TPlayer& player = game.Players[p];
+      if (dead[p] || !player.Dead) continue;
+      result.died[p] = true;
+      result.selfKill[p] = (blame.flameOwners[player.X * kRows + player.Y] >> p) & 1;
+    }
+  }
+  result.finished = game.GameScreen == scrWinner;
+  result.winner = result.finished ? game.Winner : 0;
+  result.seconds = static_cast<double>(machine.nowMs - start) / 1000.0;
+  return result;
+}
+
+}  // namespace tillo

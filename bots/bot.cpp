@@ -1,0 +1,411 @@
+#include "bots/bot.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tillo {
+namespace {
+
+// Moves: stay, left, right, up, down.
+constexpr int kDc[5] = {0, -1, 1, 0, 0};
+constexpr int kDr[5] = {0, 0, 0, -1, 1};
+constexpr int kStay = 0;
+
+// A figure's wishes are taken by the next frame (within one bomb tick), and each later sample
+// moves it one cell, three bomb ticks apart. So after k samples it stands in its k-th cell
+// during ticks 3k-2 .. 3k+1; `margin` ticks more on each side allow for the timers' phase.
+struct Window {
+  int lo, hi;
+};
+
+Window Occupied(int k, int margin) {
+  if (k == 0) return {0, 1};
+  return {std::max(0, 3 * k - 2 - margin), std::min(kForecastTicks - 1, 3 * k + 1 + margin)};
+}
+
+bool Burns(const Forecast& f, int cell, Window w) {
+  uint64_t mask =
+      (w.hi >= 63 ? ~uint64_t{0} : (uint64_t{1} << (w.hi + 1)) - 1) & ~((uint64_t{1} << w.lo) - 1);
+  return (f.flame[cell] & mask) != 0;
+}
+
+bool SafeFrom(const Forecast& f, int cell, int tick) {
+  return tick >= kForecastTicks || (f.flame[cell] >> tick) == 0;
+}
+
+int Cell(int c, int r) {
+  return c * kRows + r;
+}
+
+struct Profile {
+  int margin;        // bomb ticks of caution around each stay
+  int lateReaction;  // % of samples in danger that it does nothing new
+  int randomStep;    // % of quiet samples it walks at random
+  int blindBomb;     // % of bombs laid without looking for the way out
+  int enemyReach;    // cells along a flame's line within which a figure counts as a target
+  bool readsTraps;   // checks whether a figure in the line could still escape
+  bool wary;         // lays a bomb only with a way out that others cannot block first
+};
+
+Profile ProfileOf(Strength s) {
+  switch (s) {
+    case Strength::kEasy:
+      return {0, 35, 15, 5, 6, false, false};
+    case Strength::kNormal:
+      return {1, 0, 3, 0, 8, false, false};
+    default:
+      return {1, 0, 2, 0, 10, true, true};
+  }
+}
+
+// Per cent of untrapped figures in a line a hard bot bombs anyway, at the start and one more
+// every so many samples (25 samples: 3 s).
+constexpr int kPressureStart = 20, kPressureSamples = 25;
+// Samples of flight that leave a figure cornered: it has to find the one way out, in time.
+constexpr int kCornered = 4;
+constexpr int kNoWayOut = 1000;
+// After 2 minutes (1000 samples) of a round every CPU player bombs a figure this close in its
+// line without looking for a way out, so rounds between careful bots end.
+constexpr int kLastStandSamples = 1000, kLastStandCells = 3;
+constexpr int kMaxEscapeSteps = 8;  // samples: 24 ticks of the fuse's 29, room for a blocked way
+constexpr int kCrateValue = 10, kEnemyValue = 25, kTrapValue = 80, kStepCost = 3;
+
+// Samples a shelter next to another living figure counts as further away.
+constexpr int kCrowdedShelter = 3;
+
+bool NextToOther(const GameState& s, int me, int cell) {
+  int c = cell / kRows, r = cell % kRows;
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i != me && !e.Dead && std::abs(e.X - c) + std::abs(e.Y - r) <= 1) return true;
+  }
+  return false;
+}
+
+// Whether another living figure stands in a straight open line from `from` within `cells`.
+bool EnemyWithin(const GameState& s, int me, int cells, int from = -1) {
+  const TPlayer& p = s.Players[me];
+  int x = from < 0 ? p.X : from / kRows, y = from < 0 ? p.Y : from % kRows;
+  for (int a = 1; a < 5; ++a) {
+    for (int d = 1, c = x + kDc[a], r = y + kDr[a];
+         d <= cells && c >= 0 && c < kColumns && r >= 0 && r < kRows &&
+         (s.BlockMap(c, r) & 127) == 0;
+         ++d, c += kDc[a], r += kDr[a]) {
+      for (int i = 0; i <= s.LastPlayer; ++i) {
+        const TPlayer& e = s.Players[i];
+        if (i != me && !e.Dead && e.X == c && e.Y == r) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Bot::Search(const GameState& s, int me, const Forecast& f, bool stayFirst, Reach& out,
+                 int start, bool wary) {
+  int margin = ProfileOf(strength_).margin;
+  for (int i = 0; i < kCells; ++i) blocked_.bytes[i] = (s.BlockMap.bytes[i] & 127) != 0;
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i == me) continue;
+    blocked_(e.X, e.Y) = 1;
+    if (!wary || e.Dead) continue;
+    // Where it can step before this figure gets there.
+    for (int a = 1; a < 5; ++a) {
+      int c = e.X + kDc[a], r = e.Y + kDr[a];
+      if (c >= 0 && c < kColumns && r >= 0 && r < kRows) blocked_(c, r) = 1;
+    }
+  }
+  out.safeStep.fill(-1);
+  out.firstMove.fill(-1);
+  out.lastResort = kStay;
+  if (start < 0) start = Cell(s.Players[me].X, s.Players[me].Y);
+  if (SafeFrom(f, start, 0)) {
+    out.safeStep[start] = 0;
+    out.firstMove[start] = kStay;
+  }
+
+  // The way through time while flames are foreseen; each layer is where it can stand after k
+  // samples, with the move of this sample that leads there.
+  std::array<int16_t, kCells> seen;
+  seen.fill(-1);
+  std::array<int16_t, kCells> cellsA, cellsB;
+  std::array<int8_t, kCells> movesA, movesB;
+  int16_t *cells = cellsA.data(), *nextCells = cellsB.data();
+  int8_t *moves = movesA.data(), *nextMoves = movesB.data();
+  int count = 1, k = 0;
+  cells[0] = static_cast<int16_t>(start);
+  moves[0] = kStay;
+  for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
+    Window w = Occupied(k + 1, margin);
+    int nextCount = 0;
+    for (int j = 0; j < count; ++j) {
+      int c = cells[j] / kRows, r = cells[j] % kRows;
+      for (int a = 0; a < (stayFirst && k == 0 ? 1 : 5); ++a) {
+        int nc = c + kDc[a], nr = r + kDr[a];
+        if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
+        int n = Cell(nc, nr);
+        if (blocked_.bytes[n] || seen[n] == k + 1 || Burns(f, n, w)) continue;
+        seen[n] = static_cast<int16_t>(k + 1);
+        int8_t move = k == 0 ? static_cast<int8_t>(a) : moves[j];
+        nextCells[nextCount] = static_cast<int16_t>(n);
+        nextMoves[nextCount++] = move;
+        if (out.safeStep[n] < 0 && SafeFrom(f, n, w.lo)) {
+          out.safeStep[n] = static_cast<int16_t>(k + 1);
+          out.firstMove[n] = move;
+        }
+      }
+    }
+    out.steps = k + 1;
+    if (nextCount == 0) return;  // no way through the flames
+    out.lastResort = nextMoves[0];
+    std::swap(cells, nextCells);
+    std::swap(moves, nextMoves);
+    count = nextCount;
+  }
+
+  // Past the last foreseen flame every cell stays safe: plain distances from here on.
+  std::array<int16_t, kCells> dist;
+  dist.fill(-1);
+  int head = 0;
+  for (int j = 0; j < count; ++j) {
+    dist[cells[j]] = static_cast<int16_t>(k);
+    if (out.safeStep[cells[j]] < 0) {
+      out.safeStep[cells[j]] = static_cast<int16_t>(k + 1);
+      out.firstMove[cells[j]] = moves[j];
+    }
+  }
+  while (head < count) {
+    int at = cells[head];
+    int8_t move = moves[head++];
+    int c = at / kRows, r = at % kRows;
+    for (int a = 1; a < 5; ++a) {
+      int nc = c + kDc[a], nr = r + kDr[a];
+      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
+      int n = Cell(nc, nr);
+      if (blocked_.bytes[n] || dist[n] >= 0) continue;
+      if (stayFirst && dist[at] == 0) continue;  // this sample it stays to lay the bomb
+      dist[n] = static_cast<int16_t>(dist[at] + 1);
+      int8_t m = dist[at] == 0 ? static_cast<int8_t>(a) : move;
+      if (out.safeStep[n] < 0) {
+        out.safeStep[n] = dist[n];
+        out.firstMove[n] = m;
+      }
+      cells[count] = static_cast<int16_t>(n);
+      moves[count++] = m;
+    }
+  }
+  out.steps = std::max(out.steps, k);
+}
+
+// What a bomb laid at (c, r) would do: crates it breaks that nothing else will, and figures
+// standing in its lines.
+int Bot::BombValue(const GameState& s, int c, int r) const {
+  int reach = ProfileOf(strength_).enemyReach;
+  int value = 0;
+  for (int a = 1; a < 5; ++a) {
+    for (int nc = c + kDc[a], nr = r + kDr[a], d = 1;
+         nc >= 0 && nc < kColumns && nr >= 0 && nr < kRows; nc += kDc[a], nr += kDr[a], ++d) {
+      uint8_t block = s.BlockMap(nc, nr) & 127;
+      if (block != 0) {
+        if (block == 1 && (now_.blocksAfter(nc, nr) & 127) == 1) value += kCrateValue;
+        break;
+      }
+      if (s.FireMap(nc, nr) != 0) break;
+      if (d <= reach) value += kEnemyValue * others_(nc, nr);
+    }
+  }
+  return value;
+}
+
+// How many samples `enemy` needs to reach a cell that will not burn, foreseen in `f`;
+// kNoWayOut when there is none.
+int Bot::EscapeSteps(const GameState& s, int enemy, const Forecast& f) {
+  Search(s, enemy, f, false, escape_);
+  int best = kNoWayOut;
+  for (int16_t step : escape_.safeStep) {
+    if (step >= 0) best = std::min<int>(best, step);
+  }
+  return best;
+}
+
+// Whether, with a bomb laid at `from` (foreseen in withBomb_), the figure standing there finds
+// a way out in time.
+bool Bot::CanEscape(const GameState& s, int me, int from) {
+  Search(s, me, withBomb_, true, escape_, from, ProfileOf(strength_).wary);
+  for (int16_t step : escape_.safeStep) {
+    if (step >= 0 && step <= kMaxEscapeSteps) return true;
+  }
+  return false;
+}
+
+// Whether a bomb at `at` (foreseen in withBomb_) leaves another figure in its flames no way
+// out, or a long way only.
+bool Bot::Corners(const GameState& s, int me, int needSteps) {
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i == me || e.Dead || withBomb_.flame[Cell(e.X, e.Y)] == 0) continue;
+    if (EscapeSteps(s, i, withBomb_) >= needSteps) return true;
+  }
+  return false;
+}
+
+Wishes Bot::Random(const GameState&, int) {
+  Wishes w;
+  switch (dice_() % 5) {
+    case 1:
+      w.left = true;
+      break;
+    case 2:
+      w.right = true;
+      break;
+    case 3:
+      w.up = true;
+      break;
+    case 4:
+      w.down = true;
+      break;
+    default:
+      break;
+  }
+  w.bomb = Chance(10);
+  return w;
+}
+
+Wishes Bot::Think(const GameState& s, int me) {
+  const TPlayer& p = s.Players[me];
+  if (p.Dead) return last_ = {};
+  if (strength_ == Strength::kRandom) return last_ = Random(s, me);
+  Profile profile = ProfileOf(strength_);
+  ++samples_;
+  others_ = Grid{};
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    if (i != me && !s.Players[i].Dead) ++others_(s.Players[i].X, s.Players[i].Y);
+  }
+  int cur = Cell(p.X, p.Y);
+  now_.Run(s.BlockMap, s.FireMap);
+  bool danger = now_.flame[cur] != 0;
+  if (danger && Chance(profile.lateReaction)) return last_ = {};
+  Search(s, me, now_, false, reach_);
+  if (!danger && Chance(profile.randomStep)) {
+    // A stroll, but not into a line that is about to burn.
+    int m = static_cast<int>(dice_() % 5);
+    int to = Cell(p.X + kDc[m], p.Y + kDr[m]);
+    if (reach_.safeStep[to] == 1 || (m == kStay && reach_.safeStep[to] == 0)) {
+      Wishes w;
+      w.left = m == 1;
+      w.right = m == 2;
+      w.up = m == 3;
+      w.down = m == 4;
+      return last_ = w;
+    }
+  }
+
+  auto move = [&](int m) {
+    Wishes w;
+    w.left = m == 1;
+    w.right = m == 2;
+    w.up = m == 3;
+    w.down = m == 4;
+    return last_ = w;
+  };
+
+  if (danger) {
+    // The nearest way out; a careful bot avoids shelters another figure can step into first.
+    int best = -1, bestCost = 0;
+    for (int i = 0; i < kCells; ++i) {
+      if (reach_.safeStep[i] < 0) continue;
+      int cost = reach_.safeStep[i];
+      if (profile.readsTraps && NextToOther(s, me, i)) cost += kCrowdedShelter;
+      if (best < 0 || cost < bestCost) {
+        best = i;
+        bestCost = cost;
+      }
+    }
+    int m = best >= 0 ? reach_.firstMove[best] : reach_.lastResort;
+    Wishes w = move(m);
+    // On the way out, a bomb dropped behind can close another's way out of the same flames.
+    int to = Cell(p.X + kDc[m], p.Y + kDr[m]);
+    if (profile.readsTraps && m != kStay && s.FireMap.bytes[to] == 0 &&
+        EnemyWithin(s, me, kColumns, to)) {
+      withBomb_.Run(s.BlockMap, s.FireMap, to);
+      if (Corners(s, me, kCornered) && CanEscape(s, me, to)) w.bomb = true;
+    }
+    return last_ = w;
+  }
+
+  // Quiet: lay a bomb here if it does something and there is a way out, else go where one
+  // would do the most.
+  if (int here = BombValue(s, p.X, p.Y); here > 0) {
+    withBomb_.Run(s.BlockMap, s.FireMap, cur);
+    bool worth = true;
+    if (profile.readsTraps) {
+      // A bomb for a figure that can walk away is wasted, unless it breaks crates; but the
+      // longer a round goes, the more such bombs it lays to herd the others into traps.
+      int enemies = 0;
+      for (int i = 0; i <= s.LastPlayer; ++i) {
+        const TPlayer& e = s.Players[i];
+        enemies += i != me && !e.Dead && withBomb_.flame[Cell(e.X, e.Y)] != 0;
+      }
+      bool crates = here > kEnemyValue * enemies;
+      int pressure = std::min(100, kPressureStart + samples_ / kPressureSamples);
+      worth = crates || Corners(s, me, kCornered) || (enemies > 0 && Chance(pressure));
+    }
+    // A round that has gone on too long ends the old way: a bomb at arm's length, way out or not.
+    bool lastStand = samples_ >= kLastStandSamples && EnemyWithin(s, me, kLastStandCells);
+    if (worth && !lastStand && !Chance(profile.blindBomb)) worth = CanEscape(s, me, cur);
+    if (worth) {
+      last_ = {};
+      last_.bomb = true;
+      return last_;
+    }
+  }
+  int best = -1, bestScore = 0;
+  for (int i = 0; i < kCells; ++i) {
+    if (i == cur || reach_.safeStep[i] < 0) continue;
+    int value = BombValue(s, i / kRows, i % kRows);
+    int score = value - kStepCost * reach_.safeStep[i];
+    if (value > 0 && (best < 0 || score > bestScore)) {
+      best = i;
+      bestScore = score;
+    }
+  }
+  if (best >= 0) return move(reach_.firstMove[best]);
+
+  // Nothing to break or hit from here: close in on the others, by the way they can be walked
+  // to (in a maze the nearest as the crow flies may be behind a wall).
+  std::array<int16_t, kCells>& dist = toOthers_;
+  dist.fill(-1);
+  std::array<int16_t, kCells> queue;
+  int head = 0, tail = 0;
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i == me || e.Dead) continue;
+    dist[Cell(e.X, e.Y)] = 0;
+    queue[tail++] = static_cast<int16_t>(Cell(e.X, e.Y));
+  }
+  while (head < tail) {
+    int at = queue[head++], c = at / kRows, r = at % kRows;
+    for (int a = 1; a < 5; ++a) {
+      int nc = c + kDc[a], nr = r + kDr[a];
+      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
+      int n = Cell(nc, nr);
+      if ((s.BlockMap.bytes[n] & 127) != 0 || dist[n] >= 0) continue;
+      dist[n] = static_cast<int16_t>(dist[at] + 1);
+      queue[tail++] = static_cast<int16_t>(n);
+    }
+  }
+  int goal = -1, goalScore = 0;
+  for (int i = 0; i < kCells; ++i) {
+    if (reach_.safeStep[i] < 0 || dist[i] < 0) continue;
+    int score = 3 * dist[i] + reach_.safeStep[i];
+    if (goal < 0 || score < goalScore) {
+      goal = i;
+      goalScore = score;
+    }
+  }
+  return move(goal >= 0 ? reach_.firstMove[goal] : kStay);
+}
+
+}  // namespace tillo

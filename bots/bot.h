@@ -1,0 +1,61 @@
+// One CPU player's mind: at each 120 ms sample it looks at the field (blocks, fuses and their
+// timers, flames, figures) and sets the five wishes a person's keys would set. It reads the
+// game's state and never writes it; its own dice are its own, never the game's generator.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+#include "bots/forecast.h"
+#include "core/game_state.h"
+
+namespace tillo {
+
+enum class Strength : uint8_t { kPerson, kEasy, kNormal, kHard, kRandom };
+
+struct Wishes {
+  bool left = false, right = false, up = false, down = false, bomb = false;
+  bool operator==(const Wishes&) const = default;
+};
+
+class Bot {
+ public:
+  Bot(Strength strength, uint32_t seed) : strength_(strength), dice_(seed) {}
+  Strength strength() const { return strength_; }
+  // A round starts: the bot's sense of how long it has been going starts anew.
+  void NewRound() { samples_ = 0; }
+  // The wishes of player `me` for the coming sample.
+  Wishes Think(const GameState& s, int me);
+
+ private:
+  // Where the figure can be after k samples without burning, and how to start getting there.
+  struct Reach {
+    std::array<int16_t, kCells> safeStep;  // samples to a cell it can stay in, -1: none
+    std::array<int8_t, kCells> firstMove;  // the move of this sample on that way
+    int steps = 0;                         // samples searched
+    int8_t lastResort = 0;                 // with no safe cell: the move of the way that burns last
+  };
+  // From the figure's cell, or from `start` when it is >= 0. `wary`: the cells next to other
+  // figures count as taken.
+  void Search(const GameState& s, int me, const Forecast& f, bool stayFirst, Reach& out,
+              int start = -1, bool wary = false);
+  bool CanEscape(const GameState& s, int me, int from);
+  bool Corners(const GameState& s, int me, int needSteps);
+  int BombValue(const GameState& s, int c, int r) const;
+  int EscapeSteps(const GameState& s, int enemy, const Forecast& f);
+  bool Chance(int percent) { return static_cast<int>(dice_() % 100) < percent; }
+  Wishes Random(const GameState& s, int me);
+
+  Strength strength_;
+  std::mt19937 dice_;
+  Wishes last_;
+  int samples_ = 0;  // samples of this round it has thought through
+  Forecast now_, withBomb_;
+  Reach reach_, escape_;
+  std::array<int16_t, kCells> toOthers_;  // steps from the nearest other figure, -1: none
+  Grid blocked_;
+  Grid others_;  // living figures but this one's, per cell                          // solid blocks and figures, 1: cannot be entered
+};
+
+}  // namespace tillo

@@ -1,0 +1,128 @@
+#include "bots/cpu_players.h"
+
+#include "draw/overlays.h"
+#include "frontend/options_file.h"
+
+namespace tillo {
+namespace {
+
+constexpr const char* kNames[4] = {"person", "easy", "normal", "hard"};
+// Short enough to sit under a 16 px figure with 32 px to the next one: a person at the keys
+// is "you".
+constexpr const char* kLabels[2][4] = {{"du", "leicht", "mittel", "schwer"},
+                                       {"you", "easy", "normal", "hard"}};
+constexpr int kLabelSize = 8;  // points
+constexpr Color kLabelColor{255, 220, 0, 255};
+
+std::string OptionName(int player) {
+  return "player" + std::to_string(player + 1);
+}
+
+}  // namespace
+
+const char* StrengthName(Strength s) {
+  int i = static_cast<int>(s);
+  return i < 4 ? kNames[i] : "person";
+}
+
+Strength StrengthNamed(const std::string& name) {
+  for (int i = 0; i < 4; ++i) {
+    if (name == kNames[i]) return static_cast<Strength>(i);
+  }
+  return Strength::kPerson;
+}
+
+void CpuPlayers::KeepChoicesIn(const std::string& folder) {
+  Options options = LoadOptions(folder);
+  for (int i = 0; i < kPlayers; ++i) Choose(i, StrengthNamed(options.Get(OptionName(i))));
+  folder_ = folder;
+}
+
+void CpuPlayers::Choose(int player, Strength s) {
+  if (s == Strength::kPerson) {
+    bots_[player].reset();
+  } else {
+    bots_[player].emplace(s, seed_++);
+  }
+  wishes_[player] = {};
+}
+
+Strength CpuPlayers::Choice(int player) const {
+  return bots_[player] ? bots_[player]->strength() : Strength::kPerson;
+}
+
+// Other options in the file (the network row) are kept as they are.
+void CpuPlayers::Save() const {
+  if (folder_.empty()) return;
+  Options options = LoadOptions(folder_);
+  for (int i = 0; i < kPlayers; ++i) options.values[OptionName(i)] = StrengthName(Choice(i));
+  SaveOptions(folder_, options);
+}
+
+bool CpuPlayers::InRound() const {
+  return game_->GameScreen == scrPlay && !game_->EditorMode;
+}
+
+void CpuPlayers::OnTimer(TimerId id) {
+  if (id == TimerId::SchrittTimer && InRound()) {
+    if (!inRound_) {
+      for (auto& bot : bots_) {
+        if (bot) bot->NewRound();
+      }
+    }
+    for (int i = 0; i < kPlayers; ++i) {
+      wishes_[i] = bots_[i] && i <= game_->LastPlayer ? bots_[i]->Think(*game_, i) : Wishes{};
+    }
+  }
+  inRound_ = InRound();
+  next_->OnTimer(id);
+}
+
+void CpuPlayers::OnKeyDown(uint16_t virtualKey) {
+  int player = virtualKey - VK_F1;
+  if (game_->GameScreen == scrRoundSetup && player >= 0 && player < kPlayers) {
+    Choose(player, static_cast<Strength>((static_cast<int>(Choice(player)) + 1) % 4));
+    Save();
+  }
+  next_->OnKeyDown(virtualKey);
+}
+
+int16_t CpuPlayers::GetKeyState(int virtualKey) {
+  if (InRound()) {
+    for (int i = 0; i < kPlayers; ++i) {
+      if (!bots_[i]) continue;
+      const Wishes& w = wishes_[i];
+      const bool held[kKeysPerPlayer] = {w.left, w.right, w.up, w.down, w.bomb};
+      for (int k = 0; k < kKeysPerPlayer; ++k) {
+        if (game_->Players[i].Keys[k] == virtualKey) return held[k] ? int16_t(0x8000) : 0;
+      }
+    }
+  }
+  return keys_.GetKeyState(virtualKey);
+}
+
+uint32_t CpuPlayers::joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) {
+  if (InRound() && id < kPlayers && bots_[id]) return JOYERR_UNPLUGGED;
+  return joysticks_.joyGetDevCapsA(id, caps);
+}
+
+uint32_t CpuPlayers::joyGetPos(uint32_t id, JOYINFO& info) {
+  if (InRound() && id < kPlayers && bots_[id]) return JOYERR_UNPLUGGED;
+  return joysticks_.joyGetPos(id, info);
+}
+
+void CpuPlayers::Flip() {
+  if (game_ && game_->GameScreen == scrRoundSetup) {
+    canvas_.SetPenColor(kLabelColor);
+    canvas_.SetFont(kFontFace, kLabelSize);
+    const auto& labels = kLabels[game_->Language == 0 ? 0 : 1];
+    for (int i = 0; i <= game_->LastPlayer && i < kPlayers; ++i) {
+      std::string label = labels[static_cast<int>(Choice(i))];
+      canvas_.TextOut(256 + 32 * i + 8 - canvas_.TextWidth(label) / 2, 243, label);
+    }
+    canvas_.Release();
+  }
+  display_.Flip();
+}
+
+}  // namespace tillo

@@ -1,0 +1,90 @@
+// Who plays: a layer at the platform seam that lets CPU players press keys. It sits between
+// the recorder and the game. Events pass through it to the game; at each input sample of a
+// round it lets every CPU player think and then answers that player's five keys with its
+// wishes, and reads that player's joystick as unplugged. Because the recorder records what
+// the keys answered, a round with CPU players replays without them. On the round set-up, F1
+// to F4 cycle player 1 to 4 through person and the CPU strengths, shown under each figure and
+// kept in tillo.ini.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "bots/bot.h"
+#include "core/game.h"
+
+namespace tillo {
+
+inline constexpr uint16_t VK_F1 = 112;
+
+// The word tillo.ini keeps for a strength ("person", "easy", "normal", "hard").
+const char* StrengthName(Strength s);
+// The strength a tillo.ini word names; anything else is a person.
+Strength StrengthNamed(const std::string& name);
+
+class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public Display {
+ public:
+  // `real`: the devices the person uses and the display the set-up is shown on.
+  // `seed` starts the bots' own dice.
+  CpuPlayers(Keyboard& keys, Joysticks& joysticks, Display& display, Canvas& canvas,
+             uint32_t seed = 1)
+      : keys_(keys), joysticks_(joysticks), display_(display), canvas_(canvas), seed_(seed) {}
+  // The game whose screen the bots read, and the sink events go on to.
+  void Attach(const Game& game, FormEvents& next) {
+    game_ = &game;
+    next_ = &next;
+  }
+  // Reads the choices from tillo.ini in `folder` and saves them there on every change; a
+  // missing or broken file means all persons.
+  void KeepChoicesIn(const std::string& folder);
+  void Choose(int player, Strength s);
+  Strength Choice(int player) const;
+
+  // FormEvents
+  void OnTimer(TimerId id) override;
+  void OnKeyDown(uint16_t virtualKey) override;
+  void OnMouseDown(MouseButton button, int x, int y) override { next_->OnMouseDown(button, x, y); }
+  void OnComboBox1Select(int index) override { next_->OnComboBox1Select(index); }
+  void OnButtonClick(int button) override { next_->OnButtonClick(button); }
+  void OnCheckBox1(bool checked) override { next_->OnCheckBox1(checked); }
+  const SettingsControls& SettingsView() const override { return next_->SettingsView(); }
+
+  // Keyboard and joysticks: a CPU player's own during a round, the devices otherwise.
+  int16_t GetKeyState(int virtualKey) override;
+  uint32_t joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) override;
+  uint32_t joyGetPos(uint32_t id, JOYINFO& info) override;
+
+  // Display: passes through; the set-up gets the choices drawn under its figures.
+  void SelectPlugin(const std::string& name) override { display_.SelectPlugin(name); }
+  bool Initialize(bool fullScreen) override { return display_.Initialize(fullScreen); }
+  std::string LastError() const override { return display_.LastError(); }
+  bool CanDraw() const override { return display_.CanDraw(); }
+  void Clear(Color color) override { display_.Clear(color); }
+  void BeginScene() override { display_.BeginScene(); }
+  void EndScene() override { display_.EndScene(); }
+  void Flip() override;
+  void DrawCached(std::span<const uint8_t> key, Rect area,
+                  const std::function<void(std::span<const int>)>& draw) override {
+    display_.DrawCached(key, area, draw);
+  }
+  void Free() override { display_.Free(); }
+
+ private:
+  bool InRound() const;
+  void Save() const;
+
+  Keyboard& keys_;
+  Joysticks& joysticks_;
+  Display& display_;
+  Canvas& canvas_;
+  const Game* game_ = nullptr;
+  FormEvents* next_ = nullptr;
+  std::array<std::optional<Bot>, kPlayers> bots_;  // none: a person
+  std::array<Wishes, kPlayers> wishes_{};
+  bool inRound_ = false;  // as of the last tick, to tell when a round begins
+  std::string folder_;    // where tillo.ini is kept, "" for nowhere
+  uint32_t seed_;
+};
+
+}  // namespace tillo

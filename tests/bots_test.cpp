@@ -1,0 +1,394 @@
+// CPU players: the bot's reading of fuses against the game's own countdown, escaping flames on
+// small fields, the keys and joysticks of a CPU player, the choice on the set-up and in
+// tillo.ini, and a round of bots replayed from its journal without them.
+#include <gtest/gtest.h>
+
+#include "bots/cpu_players.h"
+#include "frontend/options_file.h"
+#include "journal/recorder.h"
+#include "journal/replayer.h"
+#include "play/bombs.h"
+#include "play/input.h"
+#include "play/movement.h"
+#include "play/rounds.h"
+#include "test_support.h"
+
+namespace tillo::test {
+namespace {
+
+constexpr uint8_t kWall = 6, kCrate = 1;
+
+// A level from a picture: '#' wall, 'x' crate, '.' floor. The picture sits in the top-left
+// corner; everything outside it is wall.
+std::vector<uint8_t> LevelFrom(const std::vector<std::string>& rows) {
+  std::vector<uint8_t> level(kCells, kWall);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      char ch = rows[r][c];
+      level[c * kRows + r] = ch == '.' ? 0 : ch == 'x' ? kCrate : kWall;
+    }
+  }
+  return level;
+}
+
+bool IsFlame(uint8_t v) {
+  return v >= 1 && v <= 49;
+}
+
+// The game behind a CPU-player layer on the headless platform; events go through the layer.
+struct CpuGame {
+  CpuGame() {
+    headless.programFolder = dir.path();
+    cpus.Attach(game, game);
+  }
+  void Advance(uint64_t ms) {
+    uint64_t end = headless.nowMs + ms;
+    while (auto due = headless.timerSet.NextDue()) {
+      if (*due > end) break;
+      headless.nowMs = *due;
+      if (auto id = headless.timerSet.TakeDue(headless.nowMs)) cpus.OnTimer(*id);
+    }
+    headless.nowMs = end;
+  }
+  // A round of `players` on `level`, CPU players as chosen before.
+  void StartRoundOn(const std::vector<uint8_t>& level, int players) {
+    dir.Write("Levels/Level1.ptl", level);
+    FormCreate(game);
+    Button1Click(game);
+    Advance(6000);
+    game.LastPlayer = static_cast<uint8_t>(players - 1);
+    game.LevelNumber = 1;
+    game.GameScreen = scrRoundSetup;
+    StartRound(game);
+  }
+  void Place(int player, int c, int r) {
+    game.Players[player].X = static_cast<uint8_t>(c);
+    game.Players[player].Y = static_cast<uint8_t>(r);
+  }
+
+  TempDir dir;
+  HeadlessPlatform headless;
+  Platform real = headless.platform();
+  CpuPlayers cpus{headless, headless, headless, headless, 7};
+  Platform withCpus{cpus, headless, headless, headless,      cpus,
+                    cpus, headless, headless, headless.files};
+  Game game{withCpus};
+};
+
+struct CpuFixture : ::testing::Test, CpuGame {};
+
+struct Fuse {
+  int c, r;
+  uint8_t value;
+};
+
+TEST_F(CpuFixture, ForecastFollowsTheGameCountdownTickByTick) {
+  struct Case {
+    const char* name;
+    std::vector<Fuse> fuses;
+  } cases[] = {
+      {"one fresh fuse", {{5, 3, 252}}},
+      {"a chain along the row", {{2, 3, 120}, {8, 3, 252}, {8, 6, 200}}},
+      {"a flame still burning and a fuse about to go", {{5, 5, 40}, {3, 1, 56}}},
+      {"two fuses breaking the same crate", {{10, 2, 100}, {10, 8, 107}}},
+      {"fuses on the same tick", {{2, 2, 70}, {6, 6, 70}, {2, 6, 70}}},
+  };
+  std::vector<uint8_t> level = LevelFrom({
+      "############",
+      "#..........#",
+      "#.#.#x#.#..#",
+      "#....x.....#",
+      "#.#.#.#.#x.#",
+      "#..........#",
+      "#.x........#",
+      "#..........#",
+      "############",
+  });
+  StartRoundOn(level, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.BlockMap = Grid{};
+    for (int i = 0; i < kCells; ++i) game.BlockMap.bytes[i] = level[i];
+    game.FireMap = Grid{};
+    for (const Fuse& f : c.fuses) game.FireMap(f.c, f.r) = f.value;
+    Forecast forecast;
+    forecast.Run(game.BlockMap, game.FireMap);
+    for (int t = 0; t < kForecastTicks; ++t) {
+      if (t > 0) BombenTimerTimer(game);
+      for (int i = 0; i < kCells; ++i) {
+        bool want = IsFlame(game.FireMap.bytes[i]);
+        bool got = (forecast.flame[i] >> t) & 1;
+        ASSERT_EQ(got, want) << "tick " << t << " cell (" << i / kRows << "," << i % kRows << ")";
+      }
+    }
+    EXPECT_EQ(forecast.blocksAfter, game.BlockMap);
+  }
+}
+
+TEST_F(CpuFixture, BotLeavesTheLinesOfFusesInTime) {
+  struct Case {
+    const char* name;
+    Strength strength;
+    int c, r;
+    std::vector<Fuse> fuses;
+  } cases[] = {
+      {"fresh fuse under its feet, normal", Strength::kNormal, 3, 3, {{3, 3, 252}}},
+      {"fresh fuse under its feet, hard", Strength::kHard, 3, 3, {{3, 3, 252}}},
+      {"fuse in its column, five ticks to go", Strength::kHard, 5, 5, {{5, 1, 84}}},
+      // The way out of the dead end leads over the fuse itself.
+      {"dead end behind a fuse", Strength::kNormal, 9, 7, {{8, 7, 252}}},
+      {"two fuses crossing its row and column", Strength::kHard, 3, 5, {{1, 5, 160}, {3, 1, 200}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CpuGame f;
+    f.cpus.Choose(0, c.strength);
+    f.StartRoundOn(LevelFrom({
+                       "###########",
+                       "#.........#",
+                       "#.#.#.#.#.#",
+                       "#.........#",
+                       "#.#.#.#.#.#",
+                       "#.........#",
+                       "#.#.#.#.###",
+                       "#.......###",
+                       "###########",
+                   }),
+                   2);
+    f.Place(0, c.c, c.r);
+    for (const Fuse& fuse : c.fuses) f.game.FireMap(fuse.c, fuse.r) = fuse.value;
+    for (int ms = 0; ms < 3000; ms += 40) {
+      f.Advance(40);
+      const TPlayer& bot = f.game.Players[0];
+      ASSERT_FALSE(bot.Dead) << "burnt at (" << int(bot.X) << "," << int(bot.Y) << ") after " << ms
+                             << " ms";
+    }
+  }
+}
+
+TEST_F(CpuFixture, BotWaitsForAFlameToPassBeforeCrossingItsLine) {
+  // The crate to break lies beyond column 4, which burns in two ticks and for seven more.
+  cpus.Choose(0, Strength::kHard);
+  StartRoundOn(LevelFrom({
+                   "########",
+                   "#......#",
+                   "#.####.#",
+                   "#......x",
+                   "########",
+               }),
+               2);
+  Place(0, 2, 3);
+  game.FireMap(4, 1) = 63;
+  bool crossedEarly = false;
+  for (int ms = 0; ms < 6000; ms += 40) {
+    Advance(40);
+    const TPlayer& bot = game.Players[0];
+    ASSERT_FALSE(bot.Dead) << "burnt at (" << int(bot.X) << "," << int(bot.Y) << ")";
+    crossedEarly = crossedEarly || (bot.X == 4 && IsFlame(game.FireMap(4, 3)));
+  }
+  EXPECT_FALSE(crossedEarly);
+  EXPECT_EQ(game.BlockMap(7, 3) & 127, 0) << "the crate beyond the line is still there";
+}
+
+TEST_F(CpuFixture, CpuPlayerKeysAndJoystickAreTheBotsInARound) {
+  headless.joystickCaps[0] = {0, 100, 0, 100};
+  headless.joystickCaps[1] = {0, 100, 0, 100};
+  headless.joystickPos[1] = {50, 50, 0, 0};
+  cpus.Choose(0, Strength::kHard);
+  // Walled in alone, with nothing to break or hunt, the bot wishes nothing.
+  StartRoundOn(LevelFrom({"###", "#.#", "###"}), 2);
+  const auto& cpuKeys = game.Players[0].Keys;
+  const auto& personKeys = game.Players[1].Keys;
+  for (uint16_t k : cpuKeys) headless.keysDown.insert(k);
+  for (uint16_t k : personKeys) headless.keysDown.insert(k);
+  Advance(120);
+  for (int k = 0; k < kKeysPerPlayer; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(cpus.GetKeyState(cpuKeys[k]) & 0x8000, 0) << "a CPU player's held key";
+    EXPECT_NE(cpus.GetKeyState(personKeys[k]) & 0x8000, 0) << "a person's held key";
+  }
+  JOYCAPSA caps;
+  EXPECT_EQ(cpus.joyGetDevCapsA(0, caps), JOYERR_UNPLUGGED);
+  EXPECT_EQ(cpus.joyGetDevCapsA(1, caps), JOYERR_NOERROR);
+  EXPECT_FALSE(game.Players[0].Joystick.Valid);
+  EXPECT_TRUE(game.Players[1].Joystick.Valid);
+
+  // Outside a round every key is the keyboard's, so people can steer the menus with them.
+  BackToMenu(game);
+  for (uint16_t k : cpuKeys) EXPECT_NE(cpus.GetKeyState(k) & 0x8000, 0);
+  EXPECT_EQ(cpus.joyGetDevCapsA(0, caps), JOYERR_NOERROR);
+}
+
+TEST_F(CpuFixture, BotPressesTheKeysOfItsWishes) {
+  // Alone in a corridor with a fresh fuse under it, it has to walk.
+  cpus.Choose(0, Strength::kNormal);
+  StartRoundOn(LevelFrom({"#######", "#.....#", "#####.#", "#####.#", "#######"}), 2);
+  Place(0, 1, 1);
+  game.FireMap(1, 1) = kFreshFuse;
+  Advance(240);
+  EXPECT_GT(game.Players[0].X, 1);
+}
+
+TEST_F(CpuFixture, F1ToF4OnTheSetupCyclePlayersAndTillIniKeepsThem) {
+  FormCreate(game);
+  cpus.KeepChoicesIn(dir.path());
+  Button1Click(game);
+  game.GameScreen = scrRoundSetup;
+  const Strength cycle[] = {Strength::kEasy, Strength::kNormal, Strength::kHard, Strength::kPerson,
+                            Strength::kEasy};
+  for (Strength want : cycle) {
+    cpus.OnKeyDown(VK_F1 + 1);
+    EXPECT_EQ(cpus.Choice(1), want);
+  }
+  cpus.OnKeyDown(VK_F1 + 3);
+  cpus.OnKeyDown(VK_F1 + 3);
+  cpus.OnKeyDown(VK_F1 + 3);
+  std::vector<uint8_t> ini = dir.Read(kOptionsFileName);
+  EXPECT_EQ(std::string(ini.begin(), ini.end()),
+            "player1=person\nplayer2=easy\nplayer3=person\nplayer4=hard\n");
+
+  // Elsewhere F1..F4 choose nothing.
+  game.GameScreen = scrMainMenu;
+  cpus.OnKeyDown(VK_F1);
+  EXPECT_EQ(cpus.Choice(0), Strength::kPerson);
+
+  CpuGame next;
+  next.cpus.KeepChoicesIn(dir.path());
+  const Strength kept[] = {Strength::kPerson, Strength::kEasy, Strength::kPerson, Strength::kHard};
+  for (int i = 0; i < kPlayers; ++i) EXPECT_EQ(next.cpus.Choice(i), kept[i]) << i;
+}
+
+TEST_F(CpuFixture, OtherOptionsInTillIniSurviveAChoice) {
+  dir.Write(kOptionsFileName, {'n', 'e', 't', '=', 'j', 'o', 'i', 'n', '\n'});
+  cpus.KeepChoicesIn(dir.path());
+  FormCreate(game);
+  game.GameScreen = scrRoundSetup;
+  cpus.OnKeyDown(VK_F1);
+  EXPECT_EQ(LoadOptions(dir.path()).Get("net"), "join");
+  EXPECT_EQ(LoadOptions(dir.path()).Get("player1"), "easy");
+}
+
+TEST(CpuChoices, MissingOrBrokenTillIniMeansPersons) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Strength want[kPlayers];
+  } cases[] = {
+      {"missing", "", {}},
+      {"garbage", std::string("\0\xff\x01player1", 10), {}},
+      {"unknown words", "player1=god\nplayer2=HARD\nplayer3=\n", {}},
+      {"out of range players", "player0=hard\nplayer5=hard\n", {}},
+      {"one good line among bad",
+       "player3=normal\n=x\nplayer4",
+       {Strength::kPerson, Strength::kPerson, Strength::kNormal}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.text.empty()) dir.Write(kOptionsFileName, {c.text.begin(), c.text.end()});
+    HeadlessPlatform headless;
+    CpuPlayers cpus(headless, headless, headless, headless);
+    cpus.KeepChoicesIn(dir.path());
+    for (int i = 0; i < kPlayers; ++i) EXPECT_EQ(cpus.Choice(i), c.want[i]) << "player " << i + 1;
+  }
+}
+
+TEST_F(CpuFixture, SetupShowsTheChoiceUnderEachFigure) {
+  struct Case {
+    uint8_t language;
+    std::vector<std::string> want;
+  } cases[] = {
+      {0, {"du", "leicht", "mittel", "schwer"}},
+      {1, {"you", "easy", "normal", "hard"}},
+  };
+  FormCreate(game);
+  Button1Click(game);
+  for (int i = 1; i < kPlayers; ++i) cpus.Choose(i, static_cast<Strength>(i));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    game.Language = c.language;
+    game.GameScreen = scrRoundSetup;
+    headless.draws.clear();
+    Advance(40);
+    std::vector<std::string> labels;
+    for (const DrawCall& d : headless.Drawn("text")) {
+      if (d.y == 243) labels.push_back(d.text);
+    }
+    EXPECT_EQ(labels, c.want);
+  }
+  game.GameScreen = scrMainMenu;
+  headless.draws.clear();
+  Advance(40);
+  for (const DrawCall& d : headless.Drawn("text")) EXPECT_NE(d.y, 243) << d.text;
+}
+
+TEST(CpuRound, RecordedRoundOfBotsReplaysWithoutThem) {
+  TempDir dir;
+  dir.Write("Levels/Level1.ptl", LevelFrom({
+                                     "########################################",
+                                     "#......................................#",
+                                     "#.#x#.#x#.#.#.#x#.#.#..#.#.#x#.#.#.#x#.#",
+                                     "#...x........x.............x...........#",
+                                     "#.#.#.#.#x#.#.#.#.#x#..#.#.#.#.#x#.#.#.#",
+                                     "#......................................#",
+                                 }));
+  HeadlessPlatform headless;
+  headless.programFolder = dir.path();
+  CpuPlayers cpus(headless, headless, headless, headless, 3);
+  Platform withCpus{cpus, headless, headless, headless,      cpus,
+                    cpus, headless, headless, headless.files};
+  Recorder recorder(withCpus);
+  Platform recorded = recorder.platform();
+  Game game(recorded);
+  cpus.Attach(game, game);
+  recorder.Attach(game, cpus);
+  recorder.Create();
+  auto advance = [&](uint64_t ms) {
+    uint64_t end = headless.nowMs + ms;
+    while (auto due = headless.timerSet.NextDue()) {
+      if (*due > end) break;
+      headless.nowMs = *due;
+      if (auto id = headless.timerSet.TakeDue(headless.nowMs)) recorder.OnTimer(*id);
+    }
+    headless.nowMs = end;
+  };
+  recorder.OnButtonClick(1);
+  advance(6500);
+  headless.keysDown = {VK_RETURN};  // the main menu's first item: the set-up
+  advance(240);
+  headless.keysDown.clear();
+  advance(240);
+  ASSERT_EQ(game.GameScreen, scrRoundSetup);
+  recorder.OnKeyDown(VK_F1);      // player 1: easy
+  recorder.OnKeyDown(VK_F1 + 1);  // player 2: easy, normal, hard
+  recorder.OnKeyDown(VK_F1 + 1);
+  recorder.OnKeyDown(VK_F1 + 1);
+  headless.keysDown = {VK_RETURN};
+  advance(240);
+  headless.keysDown.clear();
+  ASSERT_EQ(game.GameScreen, scrPlay);
+  advance(20000);
+  recorder.OnKeyDown(VK_ESCAPE);  // the round ends here if the bots have not ended it
+  ASSERT_NE(recorder.LastRound(), nullptr);
+  bool moved = false;
+  for (int i = 0; i < kPlayers; ++i) {
+    moved = moved || game.Players[i].X != kStartCells[i].c || game.Players[i].Y != kStartCells[i].r;
+  }
+  EXPECT_TRUE(moved) << "the bots never walked";
+
+  NullOutputs nothing;
+  Replayer replay(*recorder.LastRound(), nothing.outputs());
+  ASSERT_TRUE(replay.Begin()) << replay.error();
+  while (replay.Step()) {
+  }
+  EXPECT_TRUE(replay.Finished());
+  EXPECT_EQ(replay.error(), "");
+  for (int i = 0; i < kPlayers; ++i) {
+    EXPECT_EQ(replay.game().Players[i].X, game.Players[i].X) << i;
+    EXPECT_EQ(replay.game().Players[i].Y, game.Players[i].Y) << i;
+    EXPECT_EQ(replay.game().Players[i].Dead, game.Players[i].Dead) << i;
+  }
+}
+
+}  // namespace
+}  // namespace tillo::test
