@@ -1,6 +1,7 @@
 // The program: the window as the settings dialog, then the game, until the window closes.
 // Every round is recorded; `--replay FILE` shows a recorded journal in the window instead, and
-// `--replay FILE --headless` runs it without a window and prints how it ended.
+// `--replay FILE --headless` runs it without a window and prints how it ended. `--host [PORT]`
+// and `--join ADDRESS[:PORT]` open the settings window with the network row filled in.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "core/startup.h"
 #include "journal/recorder.h"
 #include "journal/replay_session.h"
+#include "net/net_session.h"
 #include "platform/file_io.h"
 #include "platform/sdl_platform.h"
 
@@ -18,7 +20,9 @@ namespace {
 constexpr int kBadJournal = 2;
 
 int Usage() {
-  std::fprintf(stderr, "usage: tillo [--replay FILE [--headless]]\n");
+  std::fprintf(stderr,
+               "usage: tillo [--replay FILE [--headless] | --host [PORT] | --join "
+               "ADDRESS[:PORT]]\n");
   return kBadJournal;
 }
 
@@ -28,19 +32,30 @@ bool WindowOpen(tillo::SdlPlatform& sdl) {
   return false;
 }
 
-int PlayGame() {
+// The window's events pass the network session, the F8 replays and the recorder on their way
+// to the game; the recorder reads the keyboard through the network's, which answers for places
+// played on other machines, and draws through the network's news overlay.
+int PlayGame(tillo::NetMode mode, const std::string& where) {
   tillo::SdlPlatform sdl;
   if (!WindowOpen(sdl)) return EXIT_FAILURE;
   tillo::Platform real = sdl.platform();
-  tillo::Recorder recorder(real);
+  tillo::NetKeyboard keys(real.keyboard);
+  tillo::NetOverlay overlay(real.display, real.canvas);
+  tillo::Platform hosted{overlay,        real.images, real.canvas, real.form, keys,
+                         real.joysticks, real.sound,  real.system, real.files};
+  tillo::Recorder recorder(hosted);
   tillo::Platform recorded = recorder.platform();
   tillo::Game game(recorded);
   recorder.Attach(game, game);
-  tillo::ReplaySession session(real);
-  session.AttachLive(recorder, game, recorder);
+  tillo::ReplaySession replays(real);
+  replays.AttachLive(recorder, game, recorder);
+  tillo::NetSession net(real, overlay, keys, recorder, game, replays);
+  net.SetBackToSettings([&sdl] { sdl.form().BeginSettingsPhase(); });
   recorder.Create();
   recorder.KeepRoundsIn(game.AppDir + "Replays");
-  int status = sdl.form().Run(session);
+  net.LoadRow();
+  if (mode != tillo::kNetLocal) net.Preset(mode, where);
+  int status = sdl.form().Run(net);
   tillo::FormDestroy(game);
   return status;
 }
@@ -87,17 +102,25 @@ int ReplayHeadless(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string replay;
+  std::string replay, where;
   bool headless = false;
+  tillo::NetMode mode = tillo::kNetLocal;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
       replay = argv[++i];
     } else if (std::strcmp(argv[i], "--headless") == 0) {
       headless = true;
+    } else if (std::strcmp(argv[i], "--host") == 0 && mode == tillo::kNetLocal) {
+      mode = tillo::kNetHost;
+      if (i + 1 < argc && argv[i + 1][0] != '-') where = argv[++i];
+    } else if (std::strcmp(argv[i], "--join") == 0 && i + 1 < argc && mode == tillo::kNetLocal) {
+      mode = tillo::kNetJoin;
+      where = argv[++i];
     } else {
       return Usage();
     }
   }
-  if (replay.empty()) return headless ? Usage() : PlayGame();
+  if (mode != tillo::kNetLocal && (headless || !replay.empty())) return Usage();
+  if (replay.empty()) return headless ? Usage() : PlayGame(mode, where);
   return headless ? ReplayHeadless(replay) : ReplayInWindow(replay);
 }

@@ -113,6 +113,8 @@ class SdlForm : public Form {
   SDL_Window* window() const { return window_; }
   // The settings controls' renderer gives way to the game display's.
   void EndSettingsPhase();
+  // The settings controls again, once the game display has been let go.
+  void BeginSettingsPhase();
 
  private:
   void Handle(const SDL_Event& e, FormEvents& events);
