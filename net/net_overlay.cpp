@@ -14,7 +14,7 @@ void NetOverlay::Flip() {
     canvas_.SetPenColor(kNewsColor);
     canvas_.SetFont("Georgia", kFontPoints);
     for (size_t i = 0; i < lines_.size(); ++i) {
-      canvas_.TextOut(8, top_ + kLinePx * static_cast<int>(i), lines_[i]);
+      canvas_.TextOut(left_, top_ + kLinePx * static_cast<int>(i), lines_[i]);
     }
     canvas_.Release();
   }

@@ -12,9 +12,10 @@ namespace tillo {
 class NetOverlay : public Display {
  public:
   NetOverlay(Display& real, Canvas& canvas) : real_(real), canvas_(canvas) {}
-  // The lines drawn from now on, top to bottom from `top` (px); none draws nothing.
-  void Show(std::vector<std::string> lines, int top) {
+  // The lines drawn from now on, top to bottom from (left, top) (px); none draws nothing.
+  void Show(std::vector<std::string> lines, int left, int top) {
     lines_ = std::move(lines);
+    left_ = left;
     top_ = top;
   }
 
@@ -36,7 +37,7 @@ class NetOverlay : public Display {
   Display& real_;
   Canvas& canvas_;
   std::vector<std::string> lines_;
-  int top_ = 0;
+  int left_ = 0, top_ = 0;
 };
 
 }  // namespace tillo

@@ -17,8 +17,9 @@ namespace {
 
 constexpr uint32_t kFrameMs = 40;  // the joined machine's window services the network this often
 constexpr uint64_t kNewsMs = 4000;
-constexpr int kNewsTop = 440;  // px: below everything the screens draw
-constexpr int kPlacesTop = 300;
+// px: news at the foot of the screen, the places inside the round set-up's panel
+constexpr int kNewsLeft = 8, kNewsTop = 440;
+constexpr int kPlacesLeft = 112, kPlacesTop = 300;
 
 const char* const kModeNames[] = {"local", "host", "join"};
 
@@ -292,7 +293,7 @@ void NetSession::Leave(NetWhy why, const std::string& detail) {
   if (why != NetWhy::None) {
     std::fprintf(stderr, "tillo: %s\n", Said(why, detail, false).c_str());
   }
-  overlay_.Show({}, 0);
+  overlay_.Show({}, 0, 0);
   if (replay_) {
     CloseSounds(replay_->game());
     replay_.reset();
@@ -315,7 +316,6 @@ void NetSession::HostNews(uint64_t nowMs) {
   if (nowMs > newsUntilMs_) news_.clear();
   while (news_.size() > 2) news_.erase(news_.begin());
   std::vector<std::string> lines;
-  int top = kNewsTop;
   if (game_.GameScreen == scrRoundSetup) {
     std::array<std::string, kPlaces> holders = host_->Holders();
     for (int p = 0; p < kPlaces; ++p) {
@@ -324,15 +324,15 @@ void NetSession::HostNews(uint64_t nowMs) {
                                              : holders[p];
       lines.push_back(PlayerName(p, de) + ": " + who);
     }
-    top = kPlacesTop;
   }
   lines.insert(lines.end(), news_.begin(), news_.end());
-  overlay_.Show(lines, lines.size() > news_.size() ? top : kNewsTop);
+  bool places = lines.size() > news_.size();
+  overlay_.Show(lines, places ? kPlacesLeft : kNewsLeft, places ? kPlacesTop : kNewsTop);
 }
 
 void NetSession::JoinNews() {
   if (!replay_ || replay_->game().GameScreen != scrRoundSetup) {
-    overlay_.Show({}, 0);
+    overlay_.Show({}, 0, 0);
     return;
   }
   bool de = German();
@@ -340,7 +340,7 @@ void NetSession::JoinNews() {
   for (int p = 0; p < kPlaces; ++p) {
     if (join_->Places() & (1 << p)) mine += (mine.empty() ? "" : ", ") + PlayerName(p, de);
   }
-  overlay_.Show({(de ? "Hier: " : "Here: ") + mine}, kPlacesTop);
+  overlay_.Show({(de ? "Hier: " : "Here: ") + mine}, kPlacesLeft, kPlacesTop);
 }
 
 }  // namespace tillo
