@@ -135,6 +135,10 @@ void NetJoin::Receive(uint64_t nowMs) {
   enet_host_flush(host_);
 }
 
+uint32_t NetJoin::RoundTripMs() const {
+  return peer_ ? peer_->roundTripTime : 0;
+}
+
 void NetJoin::SendWishes(const std::vector<uint8_t>& bitsPerPlace) {
   if (!welcomed_ || ended_) return;
   Packet keys{.type = PacketType::Keys, .sequence = ++keySequence_};

@@ -54,6 +54,8 @@ class NetJoin {
   uint64_t Dropped() const { return dropped_; }
   uint64_t BytesIn() const { return bytesIn_; }
   uint64_t BytesOut() const { return bytesOut_; }
+  // ENet's estimate of the round trip to the host (ms).
+  uint32_t RoundTripMs() const;
 
  private:
   void End(NetWhy why, const std::string& detail = "");

@@ -15,7 +15,9 @@
 namespace tillo {
 namespace {
 
-constexpr uint32_t kFrameMs = 40;  // the joined machine's window services the network this often
+// The joined machine's window takes the host's records this often (ms): the sooner a step is
+// replayed, the sooner the player sees it.
+constexpr uint32_t kServiceMs = 10;
 constexpr uint64_t kNewsMs = 4000;
 // px: news at the foot of the screen, the places inside the round set-up's panel
 constexpr int kNewsLeft = 8, kNewsTop = 440;
@@ -164,9 +166,11 @@ void NetSession::OnTimer(TimerId id) {
 
 void NetSession::OnKeyDown(uint16_t virtualKey) {
   if (join_) {
-    // A joined machine shows the host's game; Escape is its way out.
-    if (replay_ && virtualKey == VK_ESCAPE) Leave(NetWhy::None);
-    if (!replay_) next_.OnKeyDown(virtualKey);
+    // A joined machine shows the host's game; Escape is its way out. A key going down is
+    // sampled at once besides the regular samples: it reaches the host's next sample sooner.
+    if (!replay_) return next_.OnKeyDown(virtualKey);
+    if (virtualKey == VK_ESCAPE) return Leave(NetWhy::None);
+    SendSample();
     return;
   }
   // A replay here would stop the host's game for every machine.
@@ -231,7 +235,7 @@ void NetSession::StartJoin() {
   row_.Enabled = false;
   row_.Message = German() ? "Verbinde ..." : "Connecting ...";
   Timers& t = real_.form.timers();
-  t.SetInterval(TimerId::FrameTimer, kFrameMs);
+  t.SetInterval(TimerId::FrameTimer, kServiceMs);
   t.SetEnabled(TimerId::FrameTimer, true, real_.form.NowMs());
 }
 
@@ -239,18 +243,7 @@ void NetSession::StartJoin() {
 // replayed, each hash is checked.
 void NetSession::JoinTick(TimerId id) {
   uint64_t now = real_.form.NowMs();
-  if (id == TimerId::SchrittTimer) {
-    std::vector<uint8_t> wishes;
-    for (int set = 0; set < row_.LocalSets; ++set) {
-      uint8_t bits = 0;
-      const auto& keys = game_.Players[set].Keys;
-      for (int k = 0; k < kKeysPerPlayer; ++k) {
-        if (real_.keyboard.GetKeyState(keys[k]) & 0x8000) bits |= 1 << k;
-      }
-      wishes.push_back(bits);
-    }
-    join_->SendWishes(wishes);
-  }
+  if (id == TimerId::SchrittTimer) SendSample();
   join_->Receive(now);
   std::deque<Packet>& arrived = join_->Arrived();
   while (join_ && !arrived.empty()) {
@@ -267,6 +260,19 @@ void NetSession::JoinTick(TimerId id) {
   }
   if (join_->Ended()) return Leave(join_->why(), join_->detail());
   JoinNews();
+}
+
+void NetSession::SendSample() {
+  std::vector<uint8_t> wishes;
+  for (int set = 0; set < row_.LocalSets; ++set) {
+    uint8_t bits = 0;
+    const auto& keys = game_.Players[set].Keys;
+    for (int k = 0; k < kKeysPerPlayer; ++k) {
+      if (real_.keyboard.GetKeyState(keys[k]) & 0x8000) bits |= 1 << k;
+    }
+    wishes.push_back(bits);
+  }
+  join_->SendWishes(wishes);
 }
 
 bool NetSession::StartReplay(const std::vector<uint8_t>& header) {

@@ -58,6 +58,7 @@ class NetSession : public FormEvents {
   void StartHost();
   void StartJoin();
   void JoinTick(TimerId id);
+  void SendSample();
   bool StartReplay(const std::vector<uint8_t>& header);
   void Leave(NetWhy why, const std::string& detail = "");
   void HostNews(uint64_t nowMs);
