@@ -84,7 +84,7 @@ class ReadOnly : public DiskFiles {
 // One scripted player: walks, rests, bombs.
 struct Walker {
   int place = 0;
-  int direction = -1;   // 0..3 while walking
+  int direction = -1;    // 0..3 while walking
   uint64_t untilMs = 0;  // the current walk or rest ends
   bool bomb = false;
   bool timed = false;      // this walk has been timed (or could not be)
@@ -118,8 +118,7 @@ void Press(const Walker& w, const GameState& keysOf, int set, std::set<int>& dow
   if (w.bomb) down.insert(keys[4]);
 }
 
-int Run(bool hosting, const std::string& where, const std::string& folder, int rounds,
-        int sets) {
+int Run(bool hosting, const std::string& where, const std::string& folder, int rounds, int sets) {
   NullOutputs nothing;
   ClockForm form;
   ScriptKeys keyboard;
@@ -171,7 +170,8 @@ int Run(bool hosting, const std::string& where, const std::string& folder, int r
         Script(w, random, form.now);
         bool started = false;
         if (w.direction >= 0 && !w.timed && !figure.Dead) {
-          started = true;          w.timed = w.timing = true;
+          started = true;
+          w.timed = w.timing = true;
           w.pressedMs = form.now;
           w.fromX = figure.X;
           w.fromY = figure.Y;
@@ -254,8 +254,9 @@ int main(int argc, char** argv) {
     }
   }
   if (where.empty() || folder.empty()) {
-    std::fprintf(stderr, "usage: net_peer --host PORT|--join ADDRESS:PORT --folder GAME_DIR "
-                         "[--rounds N] [--sets N]\n");
+    std::fprintf(stderr,
+                 "usage: net_peer --host PORT|--join ADDRESS:PORT --folder GAME_DIR "
+                 "[--rounds N] [--sets N]\n");
     return 2;
   }
   if (folder.back() != '/') folder += '/';

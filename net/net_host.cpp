@@ -67,6 +67,10 @@ void NetHost::Receive(uint64_t nowMs) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
         enet_peer_timeout(e.peer, 0, kSilentPeerMs, kSilentPeerMs);
+        // ENet's throttle drops unreliable packets when it sees loss: here those are the
+        // copies and keys that make up for loss, so it must never slow down.
+        enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         peers_.push_back(Peer{.peer = e.peer, .name = Name(e.peer->address), .windowMs = nowMs});
         break;
       case ENET_EVENT_TYPE_RECEIVE:
@@ -168,6 +172,12 @@ void NetHost::SendTo(Peer& peer, const Packet& p) {
   std::vector<uint8_t> bytes = Encode(p);
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (enet_peer_send(peer.peer, 0, packet) != 0) enet_packet_destroy(packet);
+  if (p.type != PacketType::Journal) return;
+  // A lost datagram of the reliable channel holds up every later one until it is sent again
+  // (a round trip and more); an unsequenced copy alongside usually gets through meanwhile, and
+  // the joiner takes whichever comes first.
+  packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNSEQUENCED);
+  if (enet_peer_send(peer.peer, 1, packet) != 0) enet_packet_destroy(packet);
 }
 
 void NetHost::Send(uint64_t nowMs) {
@@ -176,11 +186,12 @@ void NetHost::Send(uint64_t nowMs) {
   bool hash = nowMs >= lastHashMs_ + kHashEveryMs;
   if (hash) lastHashMs_ = nowMs;
   for (Peer& p : peers_) {
-    if (!p.welcomed) continue;
-    if (!records.empty()) {
-      SendTo(p, Packet{.type = PacketType::Journal, .sequence = p.sent++, .bytes = records});
-    }
-    if (hash) SendTo(p, Packet{.type = PacketType::Hash, .hash = StateHash(game_)});
+    if (!p.welcomed || (records.empty() && !hash)) continue;
+    SendTo(p, Packet{.type = PacketType::Journal,
+                     .sequence = p.sent++,
+                     .bytes = records,
+                     .hasHash = hash,
+                     .hash = hash ? StateHash(game_) : 0});
   }
   if (hash) ++hashes_;
   enet_host_flush(host_);

@@ -84,6 +84,9 @@ void NetJoin::Receive(uint64_t nowMs) {
       case ENET_EVENT_TYPE_CONNECT: {
         connected_ = true;
         enet_peer_timeout(peer_, 0, 3000, 3000);
+        // Lost key packets are made up for by the next ones; ENet must not drop more.
+        enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         Packet hello{.type = PacketType::Hello,
                      .gameVersion = kVersion,
                      .localSets = static_cast<uint8_t>(localSets_)};
@@ -115,12 +118,11 @@ void NetJoin::Receive(uint64_t nowMs) {
           welcomed_ = true;
           places_ = p->places;
         }
-        // The records come reliably and in order; a gap would replay the wrong game.
-        if (p->type == PacketType::Journal && p->sequence != nextJournal_++) {
-          End(NetWhy::Broken, "a gap in the journal");
-          break;
+        if (p->type == PacketType::Journal) {
+          TakeJournal(std::move(*p));
+        } else {
+          arrived_.push_back(std::move(*p));
         }
-        arrived_.push_back(std::move(*p));
         break;
       }
       case ENET_EVENT_TYPE_DISCONNECT:
@@ -133,6 +135,20 @@ void NetJoin::Receive(uint64_t nowMs) {
   }
   if (!connected_ && !ended_ && nowMs >= startMs_ + kConnectMs) End(NetWhy::NoAnswer);
   enet_host_flush(host_);
+}
+
+// Each journal packet comes twice, reliably and as a copy that may be lost or come first; they
+// are handed on once each, by sequence.
+void NetJoin::TakeJournal(Packet p) {
+  constexpr size_t kMostEarly = 1024;  // the reliable copy of the first is far behind: broken
+  if (p.sequence < nextJournal_ || early_.count(p.sequence)) return;  // the other copy
+  early_.emplace(p.sequence, std::move(p));
+  for (auto it = early_.begin(); it != early_.end() && it->first == nextJournal_;) {
+    arrived_.push_back(std::move(it->second));
+    it = early_.erase(it);
+    ++nextJournal_;
+  }
+  if (early_.size() > kMostEarly) End(NetWhy::Broken, "a gap in the journal");
 }
 
 uint32_t NetJoin::RoundTripMs() const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 
 #include "net/protocol.h"
@@ -43,7 +44,7 @@ class NetJoin {
   bool Connect(const std::string& host, int localSets, uint64_t nowMs);
   // Takes what has arrived, without waiting. Once the session is over, Ended() and why().
   void Receive(uint64_t nowMs);
-  // The host's packets in order: Welcome first, then Journal and Hash; Refused ends.
+  // The host's packets in order: Welcome first, then Journal by sequence; Refused ends.
   std::deque<Packet>& Arrived() { return arrived_; }
   // Sends the wishes of this machine's places (in place order) as sampled now.
   void SendWishes(const std::vector<uint8_t>& bitsPerPlace);
@@ -59,6 +60,7 @@ class NetJoin {
 
  private:
   void End(NetWhy why, const std::string& detail = "");
+  void TakeJournal(Packet p);
 
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
@@ -69,6 +71,7 @@ class NetJoin {
   uint32_t nextJournal_ = 0, keySequence_ = 0;
   uint64_t dropped_ = 0, bytesIn_ = 0, bytesOut_ = 0;
   std::deque<Packet> arrived_;
+  std::map<uint32_t, Packet> early_;  // journal packets ahead of one still on its way
   NetWhy why_ = NetWhy::None;
   std::string detail_;
 };

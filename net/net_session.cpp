@@ -160,7 +160,8 @@ void NetSession::OnTimer(TimerId id) {
   host_->Receive(now);
   next_.OnTimer(id);
   if (id == TimerId::SchrittTimer) keys_.SampleDone();
-  host_->Send(now);
+  // One packet a frame: the other ticks' records ride with the next frame's (at most 40 ms).
+  if (id == TimerId::FrameTimer) host_->Send(now);
   HostNews(now);
 }
 
@@ -253,9 +254,8 @@ void NetSession::JoinTick(TimerId id) {
       if (!StartReplay(p.bytes)) return;
     } else if (p.type == PacketType::Journal) {
       if (!replay_->Feed(p.bytes)) return Leave(NetWhy::Broken, replay_->error());
-    } else if (p.type == PacketType::Hash) {
-      ++hashChecks_;
-      if (StateHash(replay_->game()) != p.hash) return Leave(NetWhy::Mismatch);
+      if (p.hasHash && StateHash(replay_->game()) != p.hash) return Leave(NetWhy::Mismatch);
+      hashChecks_ += p.hasHash;
     }
   }
   if (join_->Ended()) return Leave(join_->why(), join_->detail());

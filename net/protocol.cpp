@@ -41,9 +41,8 @@ std::vector<uint8_t> Encode(const Packet& p) {
     case PacketType::Journal:
       w.Varint(p.sequence);
       w.Bytes(p.bytes);
-      break;
-    case PacketType::Hash:
-      w.U64(p.hash);
+      w.U8(p.hasHash);
+      if (p.hasHash) w.U64(p.hash);
       break;
   }
   return std::move(w.bytes);
@@ -55,7 +54,7 @@ std::optional<Packet> Decode(std::span<const uint8_t> bytes, bool toHost) {
   if (r.U8() != kNetProtocol) return std::nullopt;
   Packet p;
   uint8_t type = r.U8();
-  if (type < 1 || type > static_cast<uint8_t>(PacketType::Hash)) return std::nullopt;
+  if (type < 1 || type > static_cast<uint8_t>(PacketType::Journal)) return std::nullopt;
   p.type = static_cast<PacketType>(type);
   if (SentToHost(p.type) != toHost) return std::nullopt;
   bool ok = true;
@@ -97,12 +96,12 @@ std::optional<Packet> Decode(std::span<const uint8_t> bytes, bool toHost) {
       p.sequence = static_cast<uint32_t>(sequence);
       std::span<const uint8_t> records = r.Bytes();
       p.bytes.assign(records.begin(), records.end());
-      ok = sequence <= UINT32_MAX && !p.bytes.empty();
+      uint8_t hasHash = r.U8();
+      p.hasHash = hasHash == 1;
+      if (p.hasHash) p.hash = r.U64();
+      ok = sequence <= UINT32_MAX && hasHash <= 1 && (p.hasHash || !p.bytes.empty());
       break;
     }
-    case PacketType::Hash:
-      p.hash = r.U64();
-      break;
   }
   // Trailing bytes mean a packet we did not write.
   if (!ok || !r.ok() || !r.AtEnd()) return std::nullopt;

@@ -22,8 +22,8 @@ enum class PacketType : uint8_t {
   Welcome = 2,  // host: the places given, then a journal header with the state now
   Refused = 3,  // host: why the joiner cannot play
   Keys = 4,     // joiner: the wishes of its places at its latest sample
-  Journal = 5,  // host: the records of the events since the last packet
-  Hash = 6,     // host: the state's hash after the records sent so far
+  Journal = 5,  // host: the records of the events since the last packet, now and then the
+                // state's hash after them
 };
 
 enum class RefuseReason : uint8_t { Version = 1, Full = 2 };
@@ -37,7 +37,8 @@ struct Packet {
   uint32_t sequence = 0;                            // Keys, Journal
   std::vector<std::pair<uint8_t, uint8_t>> wishes;  // Keys: (place, wish bits)
   std::vector<uint8_t> bytes;                       // Welcome: header; Journal: records
-  uint64_t hash = 0;                                // Hash
+  bool hasHash = false;                             // Journal
+  uint64_t hash = 0;                                // Journal: the state after the records
 };
 
 // The largest packet of each direction a machine accepts; anything larger is dropped unread.

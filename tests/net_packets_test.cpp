@@ -19,7 +19,8 @@ TEST(NetPackets, EachTypeReadsBackOnItsSide) {
   Packet hello{.type = PacketType::Hello, .gameVersion = "0.55", .localSets = 2};
   Packet journal{.type = PacketType::Journal, .sequence = 7, .bytes = {2, 40, 0}};
   Packet welcome{.type = PacketType::Welcome, .places = 0b0110, .bytes = {1, 2, 3}};
-  Packet hash{.type = PacketType::Hash, .hash = 0x0123456789ABCDEFull};
+  Packet hash{
+      .type = PacketType::Journal, .sequence = 8, .hasHash = true, .hash = 0x0123456789ABCDEFull};
   Packet refused{.type = PacketType::Refused, .gameVersion = "0.55", .reason = RefuseReason::Full};
   for (const Packet& p : {keys, hello}) {
     auto got = Decode(Encode(p), true);
@@ -34,6 +35,8 @@ TEST(NetPackets, EachTypeReadsBackOnItsSide) {
     ASSERT_TRUE(got) << int(p.type);
     EXPECT_EQ(got->bytes, p.bytes);
     EXPECT_EQ(got->places, p.places);
+    EXPECT_EQ(got->sequence, p.sequence);
+    EXPECT_EQ(got->hasHash, p.hasHash);
     EXPECT_EQ(got->hash, p.hash);
     EXPECT_EQ(got->reason, p.reason);
     EXPECT_FALSE(Decode(Encode(p), true)) << "a joiner's packet type read by the host";
@@ -51,7 +54,7 @@ TEST(NetPackets, BadPacketsAreDropped) {
       {"empty", {}, true},
       {"protocol byte only", Raw({kNetProtocol}), true},
       {"other protocol", Raw({kNetProtocol + 1, 4, 1, 1, 0, 1}), true},
-      {"unknown type", Raw({kNetProtocol, 9, 0}), true},
+      {"unknown type", Raw({kNetProtocol, 6, 0}), false},
       {"type zero", Raw({kNetProtocol, 0}), false},
       {"keys: place 4", Raw({kNetProtocol, 4, 1, 1, 4, 1}), true},
       {"keys: wish bit 5", Raw({kNetProtocol, 4, 1, 1, 0, 0x20}), true},
@@ -72,8 +75,10 @@ TEST(NetPackets, BadPacketsAreDropped) {
       {"welcome: no places", Raw({kNetProtocol, 2, 0, 1, 0}), false},
       {"welcome: place bit 4", Raw({kNetProtocol, 2, 0x10, 1, 0}), false},
       {"refused: unknown reason", Raw({kNetProtocol, 3, 3, 0}), false},
-      {"journal: no records", Raw({kNetProtocol, 5, 0, 0}), false},
-      {"hash: seven bytes", Raw({kNetProtocol, 6, 1, 2, 3, 4, 5, 6, 7}), false},
+      {"journal: no records, no hash", Raw({kNetProtocol, 5, 0, 0, 0}), false},
+      {"journal: hash flag 2", Raw({kNetProtocol, 5, 0, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+      {"journal: hash of seven bytes", Raw({kNetProtocol, 5, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7}), false},
+      {"journal: no hash flag", Raw({kNetProtocol, 5, 0, 1, 2}), false},
   };
   for (const Case& c : cases) EXPECT_FALSE(Decode(c.bytes, c.toHost)) << c.name;
 }

@@ -120,6 +120,7 @@ TEST_F(NetSessionTest, AJoinedMachinePlaysARoundAndSeesTheHostsGame) {
 
   // The host stops; the joined machine takes in the rest and shows the same game.
   host.Advance(40);
+  host.net.host()->Send(host.devices.nowMs);  // the ticks since the last frame's packet
   for (int i = 0; i < 20; ++i) {
     joiner.Advance(40);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
