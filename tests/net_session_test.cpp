@@ -136,6 +136,34 @@ TEST_F(NetSessionTest, AJoinedMachinePlaysARoundAndSeesTheHostsGame) {
       << "a joined machine writes no level";
 }
 
+TEST_F(NetSessionTest, AMachineJoiningDuringARoundPlaysFromTheNextOne) {
+  StartHost(1);
+  auto toRound = [&] {
+    for (int i = 0; i < 1000 && host.game.GameScreen != scrPlay; ++i) {
+      HostKeys();
+      Both(10);
+    }
+    ASSERT_EQ(host.game.GameScreen, scrPlay);
+    host.devices.keysDown.clear();
+  };
+  toRound();
+  Join(HostAddress());
+  for (int i = 0; i < 500 && !joiner.net.replay(); ++i) Both(10);
+  ASSERT_NE(joiner.net.replay(), nullptr);
+  joiner.devices.keysDown = {kLeftJ};
+  for (int i = 0; i < 60; ++i) Both(10);
+  EXPECT_EQ(host.game.Players[1].X, kStartCells[1].c) << "it watches this round";
+
+  joiner.devices.keysDown.clear();
+  host.net.OnKeyDown(VK_ESCAPE);
+  Both(10);
+  toRound();
+  joiner.devices.keysDown = {kLeftJ};
+  for (int i = 0; i < 60; ++i) Both(10);
+  EXPECT_LT(host.game.Players[1].X, kStartCells[1].c) << "and plays the next";
+  EXPECT_EQ(joiner.net.ended(), NetWhy::None);
+}
+
 TEST_F(NetSessionTest, AStateThatDiffersFromTheHostsEndsTheJoinedSession) {
   StartHost(1);
   Join(HostAddress());
