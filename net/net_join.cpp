@@ -4,8 +4,6 @@
 
 #include <charconv>
 
-#include "frontend/settings_window.h"
-
 namespace tillo {
 
 bool SplitHostPort(const std::string& text, std::string& name, uint16_t& port) {
@@ -88,7 +86,7 @@ void NetJoin::Receive(uint64_t nowMs) {
         enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                      ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         Packet hello{.type = PacketType::Hello,
-                     .gameVersion = kVersion,
+                     .gameVersion = version_,
                      .localSets = static_cast<uint8_t>(localSets_)};
         std::vector<uint8_t> bytes = Encode(hello);
         enet_peer_send(peer_, 0,

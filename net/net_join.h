@@ -34,7 +34,8 @@ enum class NetWhy {
 
 class NetJoin {
  public:
-  NetJoin() = default;
+  // `gameVersion`: what this machine runs; the host refuses any other.
+  explicit NetJoin(std::string gameVersion) : version_(std::move(gameVersion)) {}
   ~NetJoin();
   NetJoin(const NetJoin&) = delete;
   NetJoin& operator=(const NetJoin&) = delete;
@@ -62,6 +63,7 @@ class NetJoin {
   void End(NetWhy why, const std::string& detail = "");
   void TakeJournal(Packet p);
 
+  std::string version_;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   bool connected_ = false, welcomed_ = false, ended_ = false;

@@ -225,7 +225,7 @@ void NetSession::StartHost() {
 }
 
 void NetSession::StartJoin() {
-  join_ = std::make_unique<NetJoin>();
+  join_ = std::make_unique<NetJoin>(kVersion);
   if (!join_->Connect(row_.AddressText.data(), row_.LocalSets, real_.form.NowMs())) {
     row_.Message = Said(join_->why(), join_->detail(), German());
     join_.reset();

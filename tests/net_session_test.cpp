@@ -2,9 +2,14 @@
 // platform and virtual clock, talking ENet over loopback.
 #include "net/net_session.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "journal/state_snapshot.h"
@@ -226,6 +231,63 @@ TEST_F(NetSessionTest, SessionsThatCannotStartSaySo) {
       EXPECT_EQ(j.net.ended(), c.want) << c.name;
     }
   }
+}
+
+// A joiner of another version is told the host's, and the host says whom it refused.
+TEST_F(NetSessionTest, AnotherGameVersionIsRefusedOnBothSides) {
+  StartHost(1);
+  {
+    NetJoin other("0.54");
+    ASSERT_TRUE(other.Connect(HostAddress(), 1, 0));
+    for (uint64_t ms = 0; ms < 3000 && !other.Ended(); ms += 10) {
+      host.Advance(10);
+      other.Receive(ms);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_EQ(other.why(), NetWhy::Version);
+    EXPECT_EQ(other.detail(), kVersion);
+  }
+  for (int i = 0; i < 50 && host.net.host()->Machines() > 0; ++i) Both(10);
+  EXPECT_EQ(host.net.host()->Machines(), 0) << "the refused machine is let go";
+  EXPECT_EQ(host.net.host()->Holders()[1], "") << "and holds no place";
+}
+
+// Datagrams that are not ENet's, and a joined machine sending far too fast: dropped, and the
+// session goes on.
+TEST_F(NetSessionTest, GarbageAndFloodsAreDroppedAndTheSessionGoesOn) {
+  StartHost(1);
+  int raw = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(raw, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(host.net.host()->Port());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::mt19937 random(7);
+  for (int i = 0; i < 500; ++i) {
+    std::vector<uint8_t> junk(random() % 1400 + 1);
+    for (uint8_t& b : junk) b = static_cast<uint8_t>(random());
+    sendto(raw, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  close(raw);
+  host.Advance(200);  // a join sent into a full socket buffer waits for ENet's resend, in real time
+  Join(HostAddress());
+  for (int i = 0; i < 500 && !joiner.net.replay(); ++i) Both(10);
+  ASSERT_NE(joiner.net.replay(), nullptr) << "a machine still joins";
+
+  NetJoin flood(kVersion);
+  ASSERT_TRUE(flood.Connect(HostAddress(), 1, host.devices.nowMs));
+  for (int i = 0; i < 300 && !(flood.Places() && flood.Arrived().size()); ++i) {
+    Both(10);
+    flood.Receive(host.devices.nowMs);
+  }
+  ASSERT_NE(flood.Places(), 0);
+  for (int i = 0; i < 200; ++i) flood.SendWishes({0});
+  for (int i = 0; i < 20; ++i) Both(10);
+  EXPECT_GE(host.net.host()->Dropped(), 200u - kMaxPacketsPerSecond);
+  EXPECT_EQ(host.net.host()->Machines(), 2);
+  for (int i = 0; i < 300; ++i) Both(10);
+  EXPECT_EQ(joiner.net.ended(), NetWhy::None);
+  EXPECT_GT(joiner.net.HashChecks(), 0u);
 }
 
 TEST_F(NetSessionTest, APortInUseIsRefusedBeforeTheGameStarts) {
