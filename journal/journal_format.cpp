@@ -43,6 +43,8 @@ const char* TagName(Tag tag) {
       return "display start";
     case Tag::ImageAdd:
       return "picture load";
+    case Tag::Hash:
+      return "state check";
     case Tag::End:
       return "end of the journal";
   }

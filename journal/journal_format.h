@@ -39,6 +39,8 @@ enum class Tag : uint8_t {
   Counter = 24,
   DisplayInit = 25,
   ImageAdd = 26,
+  // the state's quick hash after an input sample, to catch a replay going astray early
+  Hash = 27,
   // the last record
   End = 31,
 };
@@ -81,6 +83,7 @@ class JournalReader {
   std::span<const uint8_t> Bytes();
   std::string String();
   bool AtEnd() const { return at_ == bytes_.size(); }
+  int Peek() const { return at_ < bytes_.size() ? bytes_[at_] : -1; }
   size_t Position() const { return at_; }
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }

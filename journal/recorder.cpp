@@ -72,6 +72,7 @@ void Recorder::Create() {
 void Recorder::OnTimer(TimerId id) {
   Scope s(*this, Tag::Timer);
   s.w().U8(static_cast<uint8_t>(id));
+  event_->sample = id == TimerId::SchrittTimer;
   next_->OnTimer(id);
 }
 
@@ -138,6 +139,10 @@ void Recorder::Append(JournalWriter& journal, uint64_t& lastMs) const {
 // (the level read among its answers) is the journal's first.
 void Recorder::FileEvent() {
   FlushKeys();
+  if (event_->sample) {
+    event_->rest.U8(static_cast<uint8_t>(Tag::Hash));
+    event_->rest.U64(QuickHash(*game_));
+  }
   if (session_) Append(session_->w, session_->lastMs);
   if (stream_) Append(stream_->w, stream_->lastMs);
   bool inRound = InRound(*game_);

@@ -107,7 +107,8 @@ class Recorder : public FormEvents,
   struct Event {
     Tag tag;
     uint64_t timeMs;
-    JournalWriter rest;  // the event's own fields, then the answers it received
+    JournalWriter rest;   // the event's own fields, then the answers it received
+    bool sample = false;  // an input sample: the state's quick hash follows it
   };
   class Scope;  // one event: records while it runs, files it when it is over
   JournalWriter* Answer(Tag tag);

@@ -51,8 +51,8 @@ void ReplaySession::OnTimer(TimerId id) {
   }
   if (id != TimerId::FrameTimer) return;  // the live game's other timers wait too
   bool fast = (real_.keyboard.GetKeyState(VK_SPACE) & 0x8000) != 0;
-  bool german = replay_->game().Language == 0;
-  replay_->SetMark(std::string(german ? "Wiederholung" : "Replay") + (fast ? " x4" : ""));
+  // One short word both languages use, so that it fits beside the heading.
+  replay_->SetMark(fast ? "Replay x4" : "Replay");
   for (int step = 0; step < (fast ? kFastSteps : 1); ++step) {
     if (!replay_->StepFrame()) {
       Stop();

@@ -152,6 +152,10 @@ bool Replayer::Step() {
       break;
   }
   if (nextKey_ < keys_.size()) Mismatch("the journal holds key states the game did not read");
+  if (r_.Peek() == static_cast<int>(Tag::Hash)) {
+    r_.U8();
+    if (r_.U64() != QuickHash(g)) Mismatch("the game's state differs from the recorded one");
+  }
   if (!r_.ok()) Mismatch("the journal is damaged");
   return error_.empty();
 }
@@ -201,8 +205,8 @@ bool Replayer::Initialize(bool) {
 void Replayer::Flip() {
   if (!mark_.empty()) {
     out_.canvas.SetPenColor(Color{255, 220, 0, 255});
-    out_.canvas.SetFont(kFontFace, 18);
-    out_.canvas.TextOut(kDisplayWidth - 8 - out_.canvas.TextWidth(mark_), 0, mark_);
+    out_.canvas.SetFont(kFontFace, 16);
+    out_.canvas.TextOut(kDisplayWidth - 6 - out_.canvas.TextWidth(mark_), 2, mark_);
     out_.canvas.Release();
   }
   out_.display.Flip();

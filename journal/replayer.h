@@ -78,6 +78,7 @@ class Replayer : public Display,
   bool Finished() const { return finished_; }
   const std::string& error() const { return error_; }
   uint64_t Frames() const { return frames_; }
+  uint64_t Events() const { return events_; }  // delivered so far
   // Text drawn over every replayed frame (the replay mark), "" for none.
   void SetMark(const std::string& mark) { mark_ = mark; }
 

@@ -139,6 +139,26 @@ bool InRange(const GameState& s) {
   return true;
 }
 
+// FNV-1a straight over the fields, without a buffer between.
+struct Hasher {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  void Mix(const void* data, size_t size) {
+    hash = Fnv1a({static_cast<const uint8_t*>(data), size}, hash);
+  }
+  template <class T>
+  void operator()(const T& v) {
+    if constexpr (std::is_arithmetic_v<T>) {
+      Mix(&v, sizeof v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      size_t size = v.size();
+      Mix(&size, sizeof size);
+      Mix(v.data(), size);
+    } else if constexpr (!std::is_same_v<T, std::mt19937>) {
+      Mix(v.data(), v.size());
+    }
+  }
+};
+
 }  // namespace
 
 std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers) {
@@ -164,6 +184,12 @@ bool LoadState(std::span<const uint8_t> bytes, GameState& s, Timers& timers) {
     timers.Set(static_cast<TimerId>(i), t);
   }
   return load.r.ok() && load.r.AtEnd() && InRange(s);
+}
+
+uint64_t QuickHash(const GameState& s) {
+  Hasher hasher;
+  VisitState(s, hasher);
+  return hasher.hash;
 }
 
 uint64_t StateHash(const GameState& s) {

@@ -19,5 +19,8 @@ bool LoadState(std::span<const uint8_t> bytes, GameState& s, Timers& timers);
 // A hash of every field of the state (not the timers): equal states give equal hashes on every
 // machine.
 uint64_t StateHash(const GameState& s);
+// The same for everything but the random generator, whose state only the slow text form
+// shows: cheap enough to check after every input sample.
+uint64_t QuickHash(const GameState& s);
 
 }  // namespace tillo

@@ -124,13 +124,13 @@ class HeadlessPlatform : public Display,
   uint32_t Counter() override { return 12345; }
 
   // Advances the virtual clock by `ms`, delivering every timer tick due on the way.
-  void Advance(Game& game, uint64_t ms) {
+  void Advance(FormEvents& events, uint64_t ms) {
     uint64_t end = nowMs + ms;
     while (true) {
       auto due = timerSet.NextDue();
       if (!due || *due > end) break;
       nowMs = *due;
-      if (auto id = timerSet.TakeDue(nowMs)) game.OnTimer(*id);
+      if (auto id = timerSet.TakeDue(nowMs)) events.OnTimer(*id);
     }
     nowMs = end;
   }

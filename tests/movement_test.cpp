@@ -168,5 +168,32 @@ TEST_F(Movement, AFigureOnItsOwnFuseLivesUntilItIgnitesThenDies) {
   EXPECT_TRUE(P(0).WantRight) << "its wishes wait for the next sample";
 }
 
+TEST_F(Movement, EveryFlameValueKillsAndNothingElseDoes) {
+  struct Case {
+    int fire;
+    bool dies;
+  } cases[] = {{0, false}, {1, true}, {7, true}, {43, true}, {48, true},
+               {49, true}, {50, false}, {252, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("fire " + std::to_string(c.fire));
+    P(0).Dead = false;
+    g().FireMap(P(0).X, P(0).Y) = static_cast<uint8_t>(c.fire);
+    UpdateFigures(g());
+    EXPECT_EQ(P(0).Dead, c.dies);
+  }
+}
+
+TEST_F(Movement, RecordsBeyondThePlayerCountDoNotBlock) {
+  Place(0, 10, 10);
+  Place(2, 11, 10);  // player 3 is not in this round
+  Place(3, 10, 11);
+  P(0).WantRight = true;
+  P(1).WantDown = true;
+  Place(1, 11, 9);
+  UpdateFigures(g());
+  EXPECT_EQ(P(0).X, 11);
+  EXPECT_EQ(P(1).Y, 9) << "player 1, now on (11, 10), blocks player 2";
+}
+
 }  // namespace
 }  // namespace tillo::test

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -53,9 +54,9 @@ struct Machine {
   NetSession net{real, overlay, keys, recorder, game, recorder};
 };
 
-class NetSessionTest : public ::testing::Test {
- protected:
-  NetSessionTest() {
+// A hosting and a joining machine, each in a folder of its own, the host's with two levels.
+struct Session {
+  Session() {
     // Flames run to the next block: a wall down the middle keeps each half's to itself.
     std::vector<uint8_t> empty(kCells, 0), walled = empty;
     for (int r = 0; r < kRows; ++r) walled[20 * kRows + r] = 2;
@@ -95,6 +96,8 @@ class NetSessionTest : public ::testing::Test {
   TempDir dir, joinerDir;
   Machine host{dir.path()}, joiner{joinerDir.path()};
 };
+
+class NetSessionTest : public ::testing::Test, protected Session {};
 
 // The joined machine walks its figure (place 2) left, lays a bomb and waits on it; the host's
 // figure stands still and wins.
@@ -169,17 +172,30 @@ TEST_F(NetSessionTest, AMachineJoiningDuringARoundPlaysFromTheNextOne) {
   EXPECT_EQ(joiner.net.ended(), NetWhy::None);
 }
 
-TEST_F(NetSessionTest, AStateThatDiffersFromTheHostsEndsTheJoinedSession) {
-  StartHost(1);
-  Join(HostAddress());
-  for (int i = 0; i < 500 && !joiner.net.replay(); ++i) Both(10);
-  ASSERT_NE(joiner.net.replay(), nullptr);
-  host.game.Players[3].X = 7;  // behind the journal's back
-  for (int i = 0; i < 300 && joiner.net.replay(); ++i) Both(10);
-  EXPECT_EQ(joiner.net.replay(), nullptr);
-  EXPECT_EQ(joiner.net.ended(), NetWhy::Mismatch);
-  EXPECT_NE(joiner.net.Network(), nullptr) << "back in the settings window";
-  EXPECT_FALSE(joiner.net.Network()->Message.empty());
+// A state changed behind the journal's back: the replay's check after the next input sample
+// finds most fields, the periodic full hash also the random generator.
+TEST(NetSessionDiffers, AStateThatDiffersFromTheHostsEndsTheJoinedSession) {
+  struct Case {
+    const char* name;
+    std::function<void(Game&)> tamper;
+    NetWhy want;
+  } cases[] = {
+      {"a figure", [](Game& g) { g.Players[3].X = 7; }, NetWhy::Broken},
+      {"the random generator", [](Game& g) { g.Random.discard(1); }, NetWhy::Mismatch},
+  };
+  for (const Case& c : cases) {
+    Session f;
+    f.StartHost(1);
+    f.Join(f.HostAddress());
+    for (int i = 0; i < 500 && !f.joiner.net.replay(); ++i) f.Both(10);
+    ASSERT_NE(f.joiner.net.replay(), nullptr) << c.name;
+    c.tamper(f.host.game);
+    for (int i = 0; i < 300 && f.joiner.net.replay(); ++i) f.Both(10);
+    EXPECT_EQ(f.joiner.net.replay(), nullptr) << c.name;
+    EXPECT_EQ(f.joiner.net.ended(), c.want) << c.name;
+    ASSERT_NE(f.joiner.net.Network(), nullptr) << c.name << ": back in the settings window";
+    EXPECT_FALSE(f.joiner.net.Network()->Message.empty()) << c.name;
+  }
 }
 
 TEST_F(NetSessionTest, AMachineThatLeavesFreesItsPlaces) {

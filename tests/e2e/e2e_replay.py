@@ -1,11 +1,10 @@
 """A round is kept and shown again. Player 1 bombs itself; on the winner screen F8 shows the
 round again with the replay mark, and its end returns to the winner screen. The round's journal
 lies in Replays/, and `tillo --replay FILE --headless` gives the same line three times, naming
-the winner the screen named."""
+the winner the screen named; `tillo --replay FILE` shows it in a window of its own."""
 
 import os
 import subprocess
-import time
 
 from harness import (Pictures, Session, check, field_is_drawn, game_dir_from_argv, is_winner,
                      run_main, same_area, settings_bytes, to_main_menu)
@@ -63,7 +62,17 @@ def test():
                               "--headless"], capture_output=True, text=True, timeout=60)
         check(run.returncode == 2 and "damaged" in run.stderr and not run.stdout,
               "a damaged journal gave %d %r %r" % (run.returncode, run.stdout, run.stderr))
-        time.sleep(0.2)
+
+        # `tillo --replay FILE` shows the round in a window of its own and ends with it.
+        s.game.terminate()
+        s.game.wait(10)
+        s.game = subprocess.Popen([os.path.join(s.game_dir, "tillo"), "--replay", path],
+                                  cwd=s.game_dir, env=dict(s.env, SDL_AUDIODRIVER="dummy"),
+                                  stdout=s.game_log, stderr=subprocess.STDOUT)
+        s.window = s.poll(s._find_window, 20, "the replay's window")
+        s.wait_screen(lambda im: field_is_drawn(im) and replay_mark(im) > 20, 10,
+                      "the round in the replay's window")
+        check(s.wait_exit(15) == 0, "the replay's window did not end well at the end")
 
 
 if __name__ == "__main__":

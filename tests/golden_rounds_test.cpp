@@ -1,0 +1,203 @@
+// Golden rounds: scripted sessions recorded once as journals (tests/golden/*.tlj) with the line
+// a headless replay of each gave (tests/golden/expected.txt). Replaying them under today's rules
+// must give the same lines: any change to what the rules do with the same inputs shows as
+// another state, or as a journal that no longer fits.
+//
+// After a deliberate change of the rules, record them anew and review the diff of expected.txt:
+//   TILLO_WRITE_GOLDEN=tests/golden build/tests/journal_tests --gtest_filter='GoldenRounds.*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "journal/replayer.h"
+#include "recorded_game.h"
+
+namespace tillo::test {
+namespace {
+
+// Keys by name, as pluven.dat's defaults give them.
+constexpr int kP1Bomb = 163, kP2Left = 37, kP2Right = 39, kP2Bomb = 162, kP4Left = 90;
+
+void ToSetUp(RecordedGame& r) {
+  r.Create();
+  r.StartToMenu();
+  r.Press(VK_RETURN);
+}
+
+// The set-up and menus: language and full-screen choice, logo skipped by a bomb key, the menu
+// walked both ways, levels and player count changed past their ends (an inactive player's key
+// held on the way), a round with Enter held (it is player 2's bomb) and walking, Escape out of
+// it, a second round to its end, the winner screen left by Escape with bombs still burning,
+// the credits.
+void MenusAndEscape(RecordedGame& r) {
+  std::mt19937 random(1);
+  r.Create();
+  r.Language(1);
+  r.FullScreen(false);
+  r.Click(1);
+  r.Hold({kP1Bomb}, 130);  // the logo
+  r.Wait(300);
+  r.Press(VK_RETURN);  // the title
+  for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP}) r.Press(key);
+  r.Press(VK_RETURN);
+  for (int key : {VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
+                  VK_DOWN})
+    r.Press(key);
+  for (int i = 0; i < 3; ++i) {
+    r.Hold({kP2Left}, 130);
+    r.Wait(250);
+  }
+  r.Hold({kP2Left, kP2Right}, 130);  // both at once at two players
+  r.Wait(250);
+  r.Hold({VK_UP, VK_DOWN}, 130);  // both at once at level 1
+  r.Wait(250);
+  r.Hold({kP2Right, kP4Left}, 130);
+  r.Wait(250);
+  r.Hold({kP2Right}, 130);
+  r.Wait(250);
+  r.Press(VK_RETURN);
+  r.Hold({VK_RETURN, kPlayerKeys[0][1]}, 600);
+  r.Hold({kPlayerKeys[0][3], kPlayerKeys[2][1], kP2Bomb}, 500);
+  r.Wait(300);
+  r.Press(VK_ESCAPE);
+  r.Press(VK_RETURN);
+  r.Press(VK_RETURN);
+  r.PlayRandomly(random, 60000, 40);
+  r.Hold({VK_RETURN}, 400);  // held through the end of the round: must not skip the winner
+  r.Wait(1200);
+  r.Press(VK_ESCAPE);
+  r.Press(VK_DOWN);
+  r.Press(VK_DOWN);
+  r.Press(VK_RETURN);  // the credits
+  r.Wait(500);
+  r.Press(VK_RETURN);
+}
+
+// Four players, two of them on joysticks with odd ranges, read exactly on and beside the
+// boundaries of the outer quarters; the menus steered by a joystick too.
+void JoystickRound(RecordedGame& r) {
+  std::mt19937 random(2);
+  r.headless.joystickCaps[2] = JOYCAPSA{1000, 9000, 2000, 6000};  // quarters 2000 and 1000
+  r.headless.joystickCaps[3] = JOYCAPSA{0, 65535, 0, 65535};
+  r.headless.joystickPos[2] = JOYINFO{5000, 4000, 0, 0};
+  r.headless.joystickPos[3] = JOYINFO{32767, 32767, 0, 0};
+  r.Create();
+  r.StartToMenu();
+  r.headless.joystickPos[3].wButtons = 4;  // the third button confirms Play
+  r.Wait(130);
+  r.headless.joystickPos[3].wButtons = 0;
+  r.Wait(250);
+  r.Press(VK_RETURN);
+  const uint32_t xs2[] = {2999, 3000, 3001, 6999, 7000, 7001, 1000, 9000, 5000};
+  const uint32_t ys2[] = {2999, 3000, 3001, 4999, 5000, 5001, 2000, 6000, 4000};
+  const uint32_t xs3[] = {16382, 16383, 16384, 49151, 49152, 49153, 0, 65535, 32767};
+  // Walking only at first, so that every reading can move its figure; then a bomb now and then.
+  for (int step = 0; step < 150 && r.game().GameScreen == scrPlay; ++step) {
+    uint32_t bomb = step > 100 && random() % 8 == 0 ? 1u << (random() % 4) : 0;
+    r.headless.joystickPos[2] = JOYINFO{xs2[random() % 9], ys2[random() % 9], 0, bomb};
+    r.headless.joystickPos[3] = JOYINFO{xs3[random() % 9], xs3[random() % 9], 0, 0};
+    r.headless.keysDown.clear();
+    if (random() % 3 == 0) r.headless.keysDown.insert(kPlayerKeys[random() % 2][random() % 4]);
+    r.Wait(120);
+  }
+  r.headless.joystickPos.clear();  // unplugged during the round
+  r.headless.keysDown.clear();
+  r.PlayRandomly(random, 60000, 30);
+  r.Wait(2000);
+  r.Press(VK_RETURN);
+}
+
+// Four players bombing often on every shipped level in turn: chains, flames crossing, several
+// figures dying in one frame, rounds nobody wins, the countdown going on behind the winner.
+void ChainsOnEveryLevel(RecordedGame& r) {
+  std::mt19937 random(3);
+  ToSetUp(r);
+  int levels = r.game().LevelCount;
+  for (int level = 1; level <= levels; ++level) {
+    r.Press(VK_RETURN);
+    r.PlayRandomly(random, 90000, 45);
+    r.Wait(2500);
+    r.Press(VK_RETURN);  // back to the menu
+    r.Press(VK_RETURN);  // the set-up keeps the level chosen last
+    r.Press(VK_UP);
+  }
+}
+
+// The editor: blocks and floors painted with both buttons, saved over a level and under a new
+// number, loaded, a new level after a question, Escape with unsaved changes.
+void Editor(RecordedGame& r) {
+  r.Create();
+  r.StartToMenu();
+  r.Press(VK_DOWN);
+  r.Press(VK_RETURN);
+  r.Mouse(MouseButton::mbLeft, 150, 15);  // a block from the palette
+  r.Mouse(MouseButton::mbLeft, 85, 15);   // the second floor
+  for (int i = 0; i < 12; ++i) r.Mouse(MouseButton::mbLeft, 40 + 16 * i, 100 + 8 * i);
+  r.Mouse(MouseButton::mbRight, 56, 108);
+  r.Wait(200);
+  r.Press(VK_F2);
+  r.Press(VK_UP);
+  r.Press(VK_RETURN);
+  r.Press(VK_RETURN);  // overwrite level 2
+  r.Press(VK_F4);
+  r.Press(VK_RETURN);  // load level 1
+  r.Press(VK_F5);
+  r.Mouse(MouseButton::mbLeft, 300, 300);
+  r.Press(VK_F5);
+  r.Press(VK_RETURN);  // yes, a new level
+  r.Mouse(MouseButton::mbLeft, 310, 300);
+  r.Press(VK_ESCAPE);
+  r.Press(VK_RETURN);  // leave without saving
+  r.Wait(300);
+}
+
+const std::map<std::string, void (*)(RecordedGame&)> kScripts = {
+    {"menus_and_escape", MenusAndEscape},
+    {"joystick_round", JoystickRound},
+    {"chains_on_every_level", ChainsOnEveryLevel},
+    {"editor", Editor},
+};
+
+std::string GoldenPath(const std::string& name) {
+  return std::string(TILLO_GOLDEN_DIR) + "/" + name;
+}
+
+std::map<std::string, std::string> ExpectedLines() {
+  std::map<std::string, std::string> lines;
+  std::ifstream in(GoldenPath("expected.txt"));
+  std::string name, line;
+  while (in >> name && std::getline(in >> std::ws, line)) lines[name] = line;
+  return lines;
+}
+
+TEST(GoldenRounds, ReplayAsRecorded) {
+  if (const char* folder = std::getenv("TILLO_WRITE_GOLDEN")) {
+    std::ofstream expected(std::string(folder) + "/expected.txt");
+    for (const auto& [name, script] : kScripts) {
+      RecordedGame r(TILLO_GAME_DIR);
+      script(r);
+      std::vector<uint8_t> journal = r.Journal();
+      std::string path = std::string(folder) + "/" + name + ".tlj";
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(journal.data()),
+                 static_cast<std::streamsize>(journal.size()));
+      std::string line;
+      ASSERT_TRUE(ReplayHeadless(path, line)) << name << ": " << line;
+      expected << name << " " << line << "\n";
+    }
+    GTEST_SKIP() << "golden rounds written to " << folder;
+  }
+  std::map<std::string, std::string> expected = ExpectedLines();
+  ASSERT_EQ(expected.size(), kScripts.size()) << "tests/golden/expected.txt is incomplete";
+  for (const auto& [name, want] : expected) {
+    std::string line;
+    ReplayHeadless(GoldenPath(name + ".tlj"), line);
+    EXPECT_EQ(line, want) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tillo::test

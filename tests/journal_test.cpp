@@ -1,0 +1,249 @@
+// The journal: what a recording holds replays to the same game, bad journals are refused with a
+// reason, a journal that does not fit the game names its first event that did not fit, and a
+// replay never writes a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "journal/replay_files.h"
+#include "journal/replayer.h"
+#include "journal/state_snapshot.h"
+#include "levels/editor.h"
+#include "recorded_game.h"
+
+namespace tillo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A short session: settings, menus, a two-player round played at random to its end, the winner
+// screen with the countdown going on, back to the menu.
+std::vector<uint8_t> ShortSession(RecordedGame& r, uint32_t seed = 7) {
+  std::mt19937 random(seed);
+  r.Create();
+  r.StartToMenu();
+  r.Press(VK_RETURN);  // Play
+  r.Hold({37}, 130);   // player 2's left: three players
+  r.Wait(250);
+  r.Hold({37}, 130);  // two
+  r.Wait(250);
+  r.Press(VK_RETURN);
+  r.PlayRandomly(random, 60000, 30);
+  r.Wait(1500);
+  r.Press(VK_RETURN);
+  return r.Journal();
+}
+
+struct Replayed {
+  std::string error;
+  uint64_t frames = 0, hash = 0, events = 0;
+  uint8_t winner = 0, screen = 0;
+};
+
+Replayed Replay(std::span<const uint8_t> journal, bool checkEnd = true) {
+  NullOutputs nothing;
+  Replayer replay(journal, nothing.outputs(), checkEnd);
+  Replayed out;
+  if (replay.Begin()) {
+    while (replay.Step()) {
+    }
+    out.frames = replay.Frames();
+    out.hash = StateHash(replay.game());
+    out.winner = replay.game().Winner;
+    out.screen = replay.game().GameScreen;
+    out.events = replay.Events();
+  }
+  out.error = replay.error();
+  return out;
+}
+
+// Rewrites the end record after a change, as a deliberate (not a damaged) journal would have.
+std::vector<uint8_t> Resealed(std::vector<uint8_t> journal, uint64_t stateHash) {
+  journal.resize(journal.size() - kEndRecordSize);
+  JournalWriter w{std::move(journal)};
+  WriteEnd(w, stateHash);
+  return std::move(w.bytes);
+}
+
+TEST(Journal, ARecordedSessionReplaysToTheSameState) {
+  RecordedGame r(TILLO_GAME_DIR);
+  std::vector<uint8_t> journal = ShortSession(r);
+  Replayed replay = Replay(journal);
+  EXPECT_EQ(replay.error, "");
+  EXPECT_EQ(replay.hash, StateHash(r.game()));
+  EXPECT_EQ(replay.screen, scrMainMenu);
+  EXPECT_GT(replay.frames, 100u);
+  // The same script records the same bytes: nothing of the machine or the clock leaks in.
+  RecordedGame again(TILLO_GAME_DIR);
+  EXPECT_EQ(ShortSession(again), journal);
+}
+
+TEST(Journal, EachRoundIsKeptAndReplaysFromTheSetUpToTheWinnerScreen) {
+  RecordedGame r(TILLO_GAME_DIR);
+  ShortSession(r);
+  // The recorder saw the round begin and end; its journal is the last round.
+  Game& live = r.game();
+  ASSERT_EQ(live.GameScreen, scrMainMenu);
+  RecordedGame second(TILLO_GAME_DIR);
+  std::mt19937 random(11);
+  second.Create();
+  second.StartToMenu();
+  second.Press(VK_RETURN);
+  second.Press(VK_RETURN);  // four players
+  second.PlayRandomly(random, 90000, 30);
+  ASSERT_EQ(second.game().GameScreen, scrWinner);
+  const std::vector<uint8_t>* round = second.LastRound();
+  ASSERT_NE(round, nullptr);
+  Replayed replay = Replay(*round);
+  EXPECT_EQ(replay.error, "");
+  EXPECT_EQ(replay.screen, scrWinner);
+  EXPECT_EQ(replay.winner, second.game().Winner);
+  EXPECT_LT(round->size(), 64u * 1024) << "a round's journal stays in the kilobytes";
+}
+
+TEST(Journal, BadJournalsAreRefusedWithTheirReason) {
+  RecordedGame r(TILLO_GAME_DIR);
+  const std::vector<uint8_t> good = ShortSession(r);
+  uint64_t hash = StateHash(r.game());
+  auto changed = [&](size_t at, uint8_t value) {
+    std::vector<uint8_t> j = good;
+    j[at] = value;
+    return Resealed(j, hash);
+  };
+  auto damaged = good;
+  damaged[good.size() / 2] ^= 0x40;
+  std::vector<uint8_t> versionChanged = good;
+  versionChanged[sizeof kJournalMagic + 2] = '9';  // "0.55" -> "9.55"
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> journal;
+    std::string reason;
+  } cases[] = {
+      {"empty", {}, "cut short"},
+      {"not a journal", std::vector<uint8_t>(100, 'x'), "cut short"},
+      {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 3),
+       "cut short"},
+      {"a byte damaged", damaged, "damaged"},
+      {"other magic", changed(0, 'X'), "not a Tillo journal"},
+      {"newer format", changed(sizeof kJournalMagic, kJournalFormat + 1), "newer version"},
+      {"other game version", Resealed(versionChanged, hash), "game version 9.55"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replayed replay = Replay(c.journal);
+    EXPECT_NE(replay.error.find(c.reason), std::string::npos) << replay.error;
+    EXPECT_EQ(replay.frames, 0u);
+  }
+}
+
+// The recording goes on while the game is changed behind the recorder's back: the journal then
+// holds what this game would not do, and its replay stops at the first event that shows it.
+TEST(Journal, AJournalThatDoesNotFitNamesItsFirstEventThatDidNot) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordedGame&)> change;
+    std::string what;
+    uint64_t within;  // events after the change until one shows it
+  } cases[] = {
+      {"a timer the game never started",
+       [](RecordedGame& r) {
+         r.headless.timerSet.SetEnabled(TimerId::BombenTimer, true, r.headless.nowMs);
+       },
+       "(timer tick): the journal has a tick of timer 1", 2},
+      // The next sample reads four players' keys, the replay three.
+      {"another player count", [](RecordedGame& r) { r.game().LastPlayer = 3; },
+       "(timer tick): the journal holds key states the game did not read", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordedGame r(TILLO_GAME_DIR);
+    r.Create();
+    r.StartToMenu();
+    r.Press(VK_RETURN);  // the set-up, four players
+    r.Hold({37}, 130);   // three
+    r.Wait(250);
+    uint64_t fitting = Replay(r.Journal()).events;
+    c.change(r);
+    r.Wait(2000);
+    Replayed replay = Replay(r.Journal());
+    EXPECT_NE(replay.error.find(c.what), std::string::npos) << replay.error;
+    EXPECT_GT(replay.events, fitting);
+    EXPECT_LE(replay.events, fitting + c.within);
+    EXPECT_NE(replay.error.find("event " + std::to_string(replay.events) + " "), std::string::npos)
+        << replay.error;
+  }
+}
+
+TEST(Journal, AReplayNeverWritesAFile) {
+  RecordedGame r(TILLO_GAME_DIR);
+  r.Create();
+  r.StartToMenu();  // saves the settings
+  r.Press(VK_DOWN);
+  r.Press(VK_RETURN);  // the editor
+  r.Mouse(MouseButton::mbLeft, 100, 100);
+  r.Press(VK_F2);
+  r.Press(VK_RETURN);  // saved as level 1
+  std::vector<uint8_t> journal = r.Journal();
+  ASSERT_NE(journal.size(), 0u);
+  // Whatever the recording wrote is gone; the replay answers from the journal and makes none.
+  TempDir empty;
+  fs::path before = fs::current_path();
+  fs::current_path(empty.path());
+  Replayed replay = Replay(journal);
+  fs::current_path(before);
+  EXPECT_EQ(replay.error, "");
+  EXPECT_TRUE(fs::is_empty(empty.path()));
+  EXPECT_FALSE(fs::exists(std::string(kFakeProgramFolder)));
+}
+
+TEST(Journal, GarbageAndMutatedJournalsNeverCrashOrHang) {
+  RecordedGame r(TILLO_GAME_DIR);
+  const std::vector<uint8_t> good = ShortSession(r);
+  std::mt19937 random(2026);
+  int replayed = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> j = good;
+    int kind = round % 4;
+    if (kind == 0) {  // bytes flipped
+      for (int n = 0; n < 1 + static_cast<int>(random() % 4); ++n)
+        j[random() % j.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+    } else if (kind == 1) {  // cut anywhere
+      j.resize(random() % j.size());
+    } else if (kind == 2) {  // a run of garbage after the header
+      size_t at = 40 + random() % (j.size() - 40);
+      for (size_t i = at; i < std::min(j.size(), at + 64); ++i)
+        j[i] = static_cast<uint8_t>(random());
+    } else {  // bytes inserted
+      j.insert(j.begin() + static_cast<long>(random() % j.size()), 1 + random() % 8,
+               static_cast<uint8_t>(random()));
+    }
+    Replayed replay = Replay(j, false);
+    replayed += replay.error.empty();
+  }
+  // Most mutations break the journal; a few land where the game never looks.
+  EXPECT_LT(replayed, 400);
+}
+
+TEST(ReplayFiles, TheNewestTwentyAreKept) {
+  TempDir dir;
+  std::string folder = dir / "Replays";
+  dir.Write("Replays/notes.txt", {1, 2, 3});
+  std::vector<uint8_t> journal{1, 2, 3, 4};
+  for (int n = 1; n <= 25; ++n) {
+    char want[32];
+    std::snprintf(want, sizeof want, "/Replay%05d.tlj", n);
+    EXPECT_EQ(KeepReplay(folder, journal), folder + want);
+  }
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename());
+  EXPECT_EQ(names.size(), 21u);
+  EXPECT_TRUE(names.count("notes.txt"));
+  EXPECT_FALSE(names.count("Replay00005.tlj"));
+  EXPECT_TRUE(names.count("Replay00006.tlj"));
+  EXPECT_TRUE(names.count("Replay00025.tlj"));
+  EXPECT_EQ(dir.Read("Replays/Replay00025.tlj"), journal);
+  EXPECT_EQ(KeepReplay(dir / "notes.txt/sub", journal), "") << "a folder that cannot be made";
+}
+
+}  // namespace
+}  // namespace tillo::test
