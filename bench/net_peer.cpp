@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -75,7 +76,7 @@ class Folder : public System {
   std::string folder_;
 };
 
-// Reads the game folder, writes nothing: four peers share one folder.
+// Reads the levels, writes nothing.
 class ReadOnly : public DiskFiles {
  public:
   bool ReplaceFile(const std::string&, std::span<const uint8_t>) override { return true; }
@@ -260,5 +261,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (folder.back() != '/') folder += '/';
-  return tillo::Run(hosting, where, folder, rounds, sets);
+  // The session remembers its row in tillo.ini: in a folder of this peer's own, with the game's
+  // levels beside it, so the game folder stays as the build left it.
+  std::string own = (std::filesystem::temp_directory_path() / "tillo-net-peer-XXXXXX").string();
+  if (!mkdtemp(own.data())) return 1;
+  std::filesystem::create_directory_symlink(folder + "Levels", own + "/Levels");
+  int status = tillo::Run(hosting, where, own + "/", rounds, sets);
+  std::filesystem::remove_all(own);
+  return status;
 }

@@ -236,6 +236,7 @@ void NetSession::StartJoin() {
   row_.Enabled = false;
   row_.Message = German() ? "Verbinde ..." : "Connecting ...";
   Timers& t = real_.form.timers();
+  frameMs_ = t.Get(TimerId::FrameTimer).intervalMs;
   t.SetInterval(TimerId::FrameTimer, kServiceMs);
   t.SetEnabled(TimerId::FrameTimer, true, real_.form.NowMs());
 }
@@ -308,7 +309,10 @@ void NetSession::Leave(NetWhy why, const std::string& detail) {
     if (backToSettings_) backToSettings_();
   }
   join_.reset();
-  real_.form.timers().SetEnabled(TimerId::FrameTimer, false, real_.form.NowMs());
+  // The window's frame timer is the local game's again, should it start here.
+  Timers& t = real_.form.timers();
+  t.SetEnabled(TimerId::FrameTimer, false, real_.form.NowMs());
+  t.SetInterval(TimerId::FrameTimer, frameMs_);
   row_.Enabled = true;
   row_.Message = Said(why, detail, German());
 }

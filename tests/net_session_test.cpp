@@ -243,6 +243,9 @@ TEST_F(NetSessionTest, SessionsThatCannotStartSaySo) {
     EXPECT_EQ(j.net.join(), nullptr) << c.name;
     EXPECT_EQ(j.net.Network()->Message.empty(), false) << c.name;
     EXPECT_EQ(j.game.GameScreen, scrSettings) << c.name;
+    EXPECT_EQ(j.devices.timerSet.Get(TimerId::FrameTimer).intervalMs, 40u)
+        << c.name << ": the local game's frame timer, should it start here";
+    EXPECT_FALSE(j.devices.timerSet.Enabled(TimerId::FrameTimer)) << c.name;
     if (j.net.join() == nullptr && c.want != NetWhy::BadAddress && c.want != NetWhy::UnknownHost) {
       EXPECT_EQ(j.net.ended(), c.want) << c.name;
     }
