@@ -295,7 +295,7 @@ bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
   return true;
 }
 
-void NetSession::Leave(NetWhy why, const std::string& detail) {
+void NetSession::Leave(NetWhy why, std::string detail) {
   ended_ = why;
   if (why != NetWhy::None) {
     std::fprintf(stderr, "tillo: %s\n", Said(why, detail, false).c_str());

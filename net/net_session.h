@@ -60,7 +60,8 @@ class NetSession : public FormEvents {
   void JoinTick(TimerId id);
   void SendSample();
   bool StartReplay(const std::vector<uint8_t>& header);
-  void Leave(NetWhy why, const std::string& detail = "");
+  // `detail` by value: it often lives in the replay or link being let go here.
+  void Leave(NetWhy why, std::string detail = "");
   void HostNews(uint64_t nowMs);
   void JoinNews();
 
