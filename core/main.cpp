@@ -1,6 +1,7 @@
 // The program: the window as the settings dialog, then the game, until the window closes.
 // Every round is recorded; `--replay FILE` shows a recorded journal in the window instead, and
-// `--replay FILE --headless` runs it without a window and prints how it ended.
+// `--replay FILE --headless` runs it without a window and prints how it ended. `--host [PORT]`
+// and `--join ADDRESS[:PORT]` open the settings window with the network row filled in.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,9 @@
 #include "core/startup.h"
 #include "frontend/settings_file.h"
 #include "journal/recorder.h"
-#include "levels/level_files.h"
 #include "journal/replay_session.h"
+#include "levels/level_files.h"
+#include "net/net_session.h"
 #include "platform/file_io.h"
 #include "platform/sdl_platform.h"
 
@@ -21,7 +23,9 @@ namespace {
 constexpr int kBadJournal = 2;
 
 int Usage() {
-  std::fprintf(stderr, "usage: tillo [--replay FILE [--headless]]\n");
+  std::fprintf(stderr,
+               "usage: tillo [--replay FILE [--headless] | --host [PORT] | --join "
+               "ADDRESS[:PORT]]\n");
   return kBadJournal;
 }
 
@@ -31,22 +35,30 @@ bool WindowOpen(tillo::SdlPlatform& sdl) {
   return false;
 }
 
-int PlayGame() {
+// The window's events pass the network session, the F8 replays and the recorder on their way
+// to the game; the recorder reads the keyboard through the network's, which answers for places
+// played on other machines, and draws through the network's news overlay.
+int PlayGame(tillo::NetMode mode, const std::string& where) {
   tillo::SdlPlatform sdl;
   if (!WindowOpen(sdl)) return EXIT_FAILURE;
   tillo::Platform real = sdl.platform();
-  // The CPU players press keys below the recorder, so their rounds are journals like any other.
-  tillo::CpuPlayers cpus(real.keyboard, real.joysticks, real.display, real.canvas,
-                         real.system.Counter());
-  tillo::Platform withCpus{cpus, real.images, real.canvas, real.form, cpus,
-                           cpus, real.sound,  real.system, real.files};
-  tillo::Recorder recorder(withCpus);
+  // Below the recorder, from the devices up: keys of places played on other machines, then the
+  // CPU players' keys; the recorder writes down what they answer, so such rounds are journals
+  // like any other.
+  tillo::NetKeyboard keys(real.keyboard);
+  tillo::NetOverlay overlay(real.display, real.canvas);
+  tillo::CpuPlayers cpus(keys, real.joysticks, overlay, real.canvas, real.system.Counter());
+  tillo::Platform seam{cpus, real.images, real.canvas, real.form, cpus,
+                       cpus, real.sound,  real.system, real.files};
+  tillo::Recorder recorder(seam);
   tillo::Platform recorded = recorder.platform();
   tillo::Game game(recorded);
   cpus.Attach(game, game);
   recorder.Attach(game, cpus);
-  tillo::ReplaySession session(real);
-  session.AttachLive(recorder, game, recorder);
+  tillo::ReplaySession replays(real);
+  replays.AttachLive(recorder, game, recorder);
+  tillo::NetSession net(real, overlay, keys, recorder, game, replays);
+  net.SetBackToSettings([&sdl] { sdl.form().BeginSettingsPhase(); });
   recorder.Create();
   // A save cut short by a kill leaves its temporary file behind, and nothing else removes it.
   // The program does it, not the game, so that replaying a start deletes nothing.
@@ -54,7 +66,9 @@ int PlayGame() {
   tillo::RemoveStaleLevelTemporaries(game);
   recorder.KeepRoundsIn(game.AppDir + "Replays");
   cpus.KeepChoicesIn(game.AppDir);
-  int status = sdl.form().Run(session);
+  net.LoadRow();
+  if (mode != tillo::kNetLocal) net.Preset(mode, where);
+  int status = sdl.form().Run(net);
   tillo::FormDestroy(game);
   return status;
 }
@@ -101,17 +115,25 @@ int ReplayHeadless(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string replay;
+  std::string replay, where;
   bool headless = false;
+  tillo::NetMode mode = tillo::kNetLocal;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
       replay = argv[++i];
     } else if (std::strcmp(argv[i], "--headless") == 0) {
       headless = true;
+    } else if (std::strcmp(argv[i], "--host") == 0 && mode == tillo::kNetLocal) {
+      mode = tillo::kNetHost;
+      if (i + 1 < argc && argv[i + 1][0] != '-') where = argv[++i];
+    } else if (std::strcmp(argv[i], "--join") == 0 && i + 1 < argc && mode == tillo::kNetLocal) {
+      mode = tillo::kNetJoin;
+      where = argv[++i];
     } else {
       return Usage();
     }
   }
-  if (replay.empty()) return headless ? Usage() : PlayGame();
+  if (mode != tillo::kNetLocal && (headless || !replay.empty())) return Usage();
+  if (replay.empty()) return headless ? Usage() : PlayGame(mode, where);
   return headless ? ReplayHeadless(replay) : ReplayInWindow(replay);
 }

@@ -1,5 +1,7 @@
 #include "journal/recorder.h"
 
+#include <utility>
+
 #include "core/startup.h"
 #include "frontend/settings_window.h"
 #include "journal/replay_files.h"
@@ -41,6 +43,24 @@ std::vector<uint8_t> Recorder::SessionJournal() const {
   if (!session_) return {};
   JournalWriter w = session_->w;
   WriteEnd(w, StateHash(*game_));
+  return std::move(w.bytes);
+}
+
+void Recorder::StartStream() {
+  stream_.emplace();
+  stream_->lastMs = real_.form.NowMs();
+}
+
+std::vector<uint8_t> Recorder::TakeStream() {
+  if (!stream_) return {};
+  return std::exchange(stream_->w.bytes, {});
+}
+
+// Asked between events, possibly while the window delivers a tick whose timer it has already
+// rescheduled: the timers as the last event left them are the ones the next record follows.
+std::vector<uint8_t> Recorder::StreamHeader() const {
+  JournalWriter w;
+  WriteHeader(w, kVersion, SaveState(*game_, timersBefore_), stream_->lastMs);
   return std::move(w.bytes);
 }
 
@@ -124,6 +144,7 @@ void Recorder::FileEvent() {
     event_->rest.U64(QuickHash(*game_));
   }
   if (session_) Append(session_->w, session_->lastMs);
+  if (stream_) Append(stream_->w, stream_->lastMs);
   bool inRound = InRound(*game_);
   if (!round_ && inRound) {
     round_.emplace();

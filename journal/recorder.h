@@ -37,6 +37,14 @@ class Recorder : public FormEvents,
   void StartSession();
   // The session journal so far, closed with an end record (for tests and tools).
   std::vector<uint8_t> SessionJournal() const;
+  // Streams the session to other machines from now on: each event's records are kept until
+  // TakeStream.
+  void StartStream();
+  // The records of the events filed since the last call (whole events only).
+  std::vector<uint8_t> TakeStream();
+  // A journal header with the state now, which the records TakeStream gives next follow on.
+  // Call it between events (also from a tick before it reaches the game), after TakeStream.
+  std::vector<uint8_t> StreamHeader() const;
   // The journal of the round finished last, if any.
   const std::vector<uint8_t>* LastRound() const { return lastRound_ ? &*lastRound_ : nullptr; }
   // Keeps each finished round as a file in `folder` (created when missing), the newest 20.
@@ -124,7 +132,7 @@ class Recorder : public FormEvents,
     JournalWriter w;
     uint64_t lastMs = 0;
   };
-  std::optional<Journal> session_, round_;
+  std::optional<Journal> session_, round_, stream_;
   std::optional<std::vector<uint8_t>> lastRound_;
   std::string roundsFolder_;
 };

@@ -25,6 +25,34 @@ Replayer::Replayer(std::span<const uint8_t> journal, ReplayOutputs out, bool che
                                                                                 out.sound,  *this,
                                                                                 *this} {}
 
+Replayer::Replayer(ReplayOutputs out) : Replayer({}, out, false) {
+  live_ = true;
+}
+
+bool Replayer::BeginLive(std::span<const uint8_t> header) {
+  buffer_.assign(header.begin(), header.end());
+  journal_ = buffer_;
+  r_ = JournalReader(journal_);
+  if (!Begin()) return false;
+  if (!r_.AtEnd()) {
+    error_ = "the journal's header is followed by more than it holds";
+    return false;
+  }
+  return true;
+}
+
+// Delivered records are dropped, so a session of hours holds only what is not yet replayed.
+bool Replayer::Feed(std::span<const uint8_t> records) {
+  if (!error_.empty()) return false;
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(r_.Position()));
+  buffer_.insert(buffer_.end(), records.begin(), records.end());
+  journal_ = buffer_;
+  r_ = JournalReader(journal_);
+  while (!r_.AtEnd() && Step()) {
+  }
+  return error_.empty();
+}
+
 bool Replayer::Begin() {
   if (checkEnd_) {
     if (!CheckEnd(journal_, expectedHash_, error_)) return false;
@@ -55,6 +83,7 @@ void Replayer::Mismatch(const std::string& what) {
 bool Replayer::Step() {
   if (finished_ || !error_.empty()) return false;
   if (r_.AtEnd()) {
+    if (live_) return false;  // the next records are still on their way
     finished_ = true;
     if (checkEnd_ && StateHash(*game_) != expectedHash_) {
       error_ = "after event " + std::to_string(events_) +

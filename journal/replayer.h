@@ -60,11 +60,18 @@ class Replayer : public Display,
   // `journal` must outlive the replayer. `checkEnd` false skips the checksum (for fuzzing the
   // records behind it).
   Replayer(std::span<const uint8_t> journal, ReplayOutputs out, bool checkEnd = true);
+  // A live replay of a journal still being written elsewhere: BeginLive takes its header, Feed
+  // its records as they come. It never finishes by itself.
+  explicit Replayer(ReplayOutputs out);
+  bool BeginLive(std::span<const uint8_t> header);
+  // Delivers the events of `records` (whole events); false once something did not fit.
+  bool Feed(std::span<const uint8_t> records);
 
   // The game to replay into, made on this platform, brought to the journal's first state.
   // False (and error()) when the journal cannot be replayed.
   bool Begin();
   Game& game() { return *game_; }
+  const Game& game() const { return *game_; }
   // Delivers the next event; false once the journal is over or did not fit (see error()).
   bool Step();
   // Steps until a frame has been drawn or the journal is over; false when it is over.
@@ -130,6 +137,8 @@ class Replayer : public Display,
   void Mismatch(const std::string& what);
 
   std::span<const uint8_t> journal_;
+  bool live_ = false;
+  std::vector<uint8_t> buffer_;  // a live replay's records not yet delivered
   JournalReader r_;
   ReplayOutputs out_;
   bool checkEnd_;

@@ -4,6 +4,7 @@
 // implement them headless.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -102,6 +103,18 @@ struct SettingsControls {
   int ComboBox1 = 0;      // 0 "Deutsch", 1 "English"
 };
 
+// The network row under the settings group: this machine plays alone, hosts a session, or
+// joins one. The form shows it when its event sink offers one and edits it in place; the
+// sink reads it when the start button is pressed.
+struct NetworkRow {
+  std::string Label, Local, Host, Join, Port, Sets, Message;  // captions and a status line
+  int Mode = 0;                                               // 0 local, 1 host, 2 join
+  std::array<char, 8> PortText{};                             // the port a host listens on
+  std::array<char, 64> AddressText{};                         // where to join: name[:port]
+  int LocalSets = 1;                                          // key sets played here, 1..4
+  bool Enabled = true;                                        // false while connecting
+};
+
 // What the window delivers to the game, one handler at a time on the one thread.
 class FormEvents {
  public:
@@ -113,6 +126,8 @@ class FormEvents {
   virtual void OnButtonClick(int button) = 0;  // 1 = start, 2..5 = player key capture
   virtual void OnCheckBox1(bool checked) = 0;
   virtual const SettingsControls& SettingsView() const = 0;
+  // The network row, where the sink has one.
+  virtual NetworkRow* Network() { return nullptr; }
 };
 
 class Form {

@@ -116,6 +116,46 @@ uint64_t Fingerprint(const ImDrawData* data) {
   return h;
 }
 
+// The network row below the group: Local / Host with a port / Join with an address, how many
+// key sets play here, and a status line.
+void DrawNetworkRow(NetworkRow& row) {
+  const float top = kGroupPos.y + kGroupSize.y + 6;
+  ImGui::BeginDisabled(!row.Enabled);
+  ImGui::SetCursorPos({kGroupPos.x, top + 3});
+  ImGui::TextUnformatted(row.Label.c_str());
+  const char* modes[] = {row.Local.c_str(), row.Host.c_str(), row.Join.c_str()};
+  for (int m = 0; m < 3; ++m) {
+    ImGui::SameLine();
+    ImGui::RadioButton(modes[m], &row.Mode, m);
+  }
+  ImGui::SetCursorPos({kGroupPos.x, top + 28});
+  if (row.Mode == 1) {
+    ImGui::TextUnformatted(row.Port.c_str());
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(70);
+    ImGui::InputText("##port", row.PortText.data(), row.PortText.size(),
+                     ImGuiInputTextFlags_CharsDecimal);
+  } else if (row.Mode == 2) {
+    ImGui::SetNextItemWidth(190);
+    ImGui::InputTextWithHint("##address", "host:24860", row.AddressText.data(),
+                             row.AddressText.size());
+  }
+  if (row.Mode != 0) {
+    ImGui::SameLine();
+    ImGui::TextUnformatted(row.Sets.c_str());
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(45);
+    const char* counts[] = {"1", "2", "3", "4"};
+    int sets = row.LocalSets - 1;
+    if (ImGui::Combo("##sets", &sets, counts, 4)) row.LocalSets = sets + 1;
+  }
+  ImGui::EndDisabled();
+  if (!row.Message.empty()) {
+    ImGui::SetCursorPos({kGroupPos.x, top + 52});
+    ImGui::TextUnformatted(row.Message.c_str());
+  }
+}
+
 }  // namespace
 
 SdlForm::SdlForm() {
@@ -132,6 +172,15 @@ SdlForm::SdlForm() {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
+  BeginSettingsPhase();
+}
+
+void SdlForm::BeginSettingsPhase() {
+  if (imgui_) return;
+  // A joined machine comes back here from full screen when its host goes.
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowSize(window_, kDisplayWidth, kDisplayHeight);
+  SDL_ShowCursor(SDL_ENABLE);
   settingsRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!settingsRenderer_) return;  // no controls to show; the game can still be closed
   ImGui::CreateContext();
@@ -144,6 +193,7 @@ SdlForm::SdlForm() {
   ImGui_ImplSDL2_InitForSDLRenderer(window_);
   ImGui_ImplSDLRenderer_Init(settingsRenderer_);
   imgui_ = true;
+  settingsShown_ = 0;  // a new renderer has shown nothing yet
 }
 
 SdlForm::~SdlForm() {
@@ -315,6 +365,7 @@ void SdlForm::DrawSettings(FormEvents& events) {
     if (ImGui::Checkbox(c.CheckBox1Caption.c_str(), &fullScreen)) events.OnCheckBox1(fullScreen);
     ImGui::SetCursorPos(InGroup(120, 264));
     bool start = ImGui::Button(c.Button1.c_str(), {137, 33});
+    if (NetworkRow* row = events.Network()) DrawNetworkRow(*row);
     ImGui::EndDisabled();
     if (c.Label3Visible) Centred(c.Label3.c_str(), InGroup(16, 192), 353);
     ImGui::End();

@@ -147,6 +147,8 @@ class SdlForm : public Form {
   uint32_t WindowChanges() const { return windowChanges_; }
   // The settings controls' renderer gives way to the game display's.
   void EndSettingsPhase();
+  // The settings controls again, once the game display has been let go.
+  void BeginSettingsPhase();
 
  private:
   void Handle(const SDL_Event& e, FormEvents& events);

@@ -1,0 +1,170 @@
+#include "net/net_join.h"
+
+#include <enet/enet.h>
+
+#include <charconv>
+
+namespace tillo {
+
+bool SplitHostPort(const std::string& text, std::string& name, uint16_t& port) {
+  size_t colon = text.rfind(':');
+  name = text.substr(0, colon);
+  port = kDefaultPort;
+  if (colon == std::string::npos) return !name.empty();
+  const char* first = text.data() + colon + 1;
+  const char* last = text.data() + text.size();
+  unsigned value = 0;
+  auto [end, err] = std::from_chars(first, last, value);
+  if (err != std::errc() || end != last || value < 1 || value > 65535) return false;
+  port = static_cast<uint16_t>(value);
+  return !name.empty();
+}
+
+NetJoin::~NetJoin() {
+  if (!host_) return;
+  if (peer_ && connected_) {
+    enet_peer_disconnect_now(peer_, 0);
+    enet_host_flush(host_);
+  }
+  enet_host_destroy(host_);
+  enet_deinitialize();
+}
+
+bool NetJoin::Connect(const std::string& host, int localSets, uint64_t nowMs) {
+  std::string name;
+  uint16_t port = 0;
+  if (!SplitHostPort(host, name, port)) {
+    why_ = NetWhy::BadAddress;
+    detail_ = host;
+    return false;
+  }
+  if (enet_initialize() != 0) {
+    why_ = NetWhy::NoNetwork;
+    return false;
+  }
+  host_ = enet_host_create(nullptr, 1, 2, 0, 0);
+  if (!host_) {
+    enet_deinitialize();
+    why_ = NetWhy::NoNetwork;
+    return false;
+  }
+  host_->maximumPacketSize = kMaxToJoinerBytes;
+  ENetAddress address{};
+  if (enet_address_set_host(&address, name.c_str()) != 0) {
+    why_ = NetWhy::UnknownHost;
+    detail_ = name;
+    return false;
+  }
+  address.port = port;
+  peer_ = enet_host_connect(host_, &address, 2, 0);
+  if (!peer_) {
+    why_ = NetWhy::NoNetwork;
+    return false;
+  }
+  localSets_ = localSets;
+  startMs_ = nowMs;
+  return true;
+}
+
+void NetJoin::End(NetWhy why, const std::string& detail) {
+  if (ended_) return;
+  ended_ = true;
+  why_ = why;
+  detail_ = detail;
+  if (peer_ && connected_) enet_peer_disconnect_later(peer_, 0);
+}
+
+void NetJoin::Receive(uint64_t nowMs) {
+  if (!host_ || ended_) return;
+  ENetEvent e;
+  while (!ended_ && enet_host_service(host_, &e, 0) > 0) {
+    switch (e.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        connected_ = true;
+        enet_peer_timeout(peer_, 0, 3000, 3000);
+        // Lost key packets are made up for by the next ones; ENet must not drop more.
+        enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+        Packet hello{.type = PacketType::Hello,
+                     .gameVersion = version_,
+                     .localSets = static_cast<uint8_t>(localSets_)};
+        std::vector<uint8_t> bytes = Encode(hello);
+        enet_peer_send(peer_, 0,
+                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        bytesIn_ += e.packet->dataLength;
+        std::optional<Packet> p = Decode({e.packet->data, e.packet->dataLength}, false);
+        enet_packet_destroy(e.packet);
+        bool expected = p && (p->type == PacketType::Welcome || p->type == PacketType::Refused)
+                            ? !welcomed_
+                            : p && welcomed_;
+        if (!expected) {
+          ++dropped_;
+          break;
+        }
+        if (p->type == PacketType::Refused) {
+          if (p->reason == RefuseReason::Full) {
+            End(NetWhy::Full);
+          } else {
+            End(NetWhy::Version, p->gameVersion);
+          }
+          break;
+        }
+        if (p->type == PacketType::Welcome) {
+          welcomed_ = true;
+          places_ = p->places;
+        }
+        if (p->type == PacketType::Journal) {
+          TakeJournal(std::move(*p));
+        } else {
+          arrived_.push_back(std::move(*p));
+        }
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT:
+        End(connected_ ? NetWhy::HostLeft : NetWhy::NoAnswer);
+        connected_ = false;
+        break;
+      default:
+        break;
+    }
+  }
+  if (!connected_ && !ended_ && nowMs >= startMs_ + kConnectMs) End(NetWhy::NoAnswer);
+  enet_host_flush(host_);
+}
+
+// Each journal packet comes twice, reliably and as a copy that may be lost or come first; they
+// are handed on once each, by sequence.
+void NetJoin::TakeJournal(Packet p) {
+  constexpr size_t kMostEarly = 1024;  // the reliable copy of the first is far behind: broken
+  if (p.sequence < nextJournal_ || early_.count(p.sequence)) return;  // the other copy
+  early_.emplace(p.sequence, std::move(p));
+  for (auto it = early_.begin(); it != early_.end() && it->first == nextJournal_;) {
+    arrived_.push_back(std::move(it->second));
+    it = early_.erase(it);
+    ++nextJournal_;
+  }
+  if (early_.size() > kMostEarly) End(NetWhy::Broken, "a gap in the journal");
+}
+
+uint32_t NetJoin::RoundTripMs() const {
+  return peer_ ? peer_->roundTripTime : 0;
+}
+
+void NetJoin::SendWishes(const std::vector<uint8_t>& bitsPerPlace) {
+  if (!welcomed_ || ended_) return;
+  Packet keys{.type = PacketType::Keys, .sequence = ++keySequence_};
+  size_t i = 0;
+  for (uint8_t place = 0; place < kPlaces && i < bitsPerPlace.size(); ++place) {
+    if (places_ & (1 << place)) keys.wishes.emplace_back(place, bitsPerPlace[i++] & kWishBits);
+  }
+  std::vector<uint8_t> bytes = Encode(keys);
+  bytesOut_ += bytes.size();
+  // Only the newest wishes matter: a lost packet is not sent again, the next sample replaces it.
+  enet_peer_send(peer_, 1, enet_packet_create(bytes.data(), bytes.size(), 0));
+  enet_host_flush(host_);
+}
+
+}  // namespace tillo

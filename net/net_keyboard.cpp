@@ -1,0 +1,31 @@
+#include "net/net_keyboard.h"
+
+namespace tillo {
+
+void NetKeyboard::SetWishes(int place, uint8_t bits) {
+  latest_[place] = bits;
+  pending_[place] |= bits;
+}
+
+// A key shared by a local and a remote place answers both; a key only remote places use never
+// answers the host's own keyboard, so the host cannot steer a joined player's figure.
+int16_t NetKeyboard::GetKeyState(int virtualKey) {
+  if (!game_ || localPlaces_ >= kPlayers) return real_.GetKeyState(virtualKey);
+  bool local = false, remote = false, remoteDown = false;
+  for (int p = 0; p < kPlayers; ++p) {
+    const auto& keys = game_->Players[p].Keys;
+    for (int k = 0; k < kKeysPerPlayer; ++k) {
+      if (keys[k] != virtualKey) continue;
+      if (p < localPlaces_) {
+        local = true;
+      } else {
+        remote = true;
+        if ((latest_[p] | pending_[p]) & (1 << k)) remoteDown = true;
+      }
+    }
+  }
+  int16_t state = local || !remote ? real_.GetKeyState(virtualKey) : 0;
+  return remoteDown ? static_cast<int16_t>(state | 0x8000) : state;
+}
+
+}  // namespace tillo

@@ -1,0 +1,39 @@
+// The host's keyboard during a network session: the keys of places played on other machines
+// answer those machines' latest wishes, the host's own places answer the real keyboard. It sits
+// below the recorder, so the journal (and every joined machine) sees the answers it gave.
+#pragma once
+
+#include <array>
+
+#include "core/game_state.h"
+#include "platform/platform.h"
+
+namespace tillo {
+
+class NetKeyboard : public Keyboard {
+ public:
+  explicit NetKeyboard(Keyboard& real) : real_(real) {}
+  // The state whose players' keys tell which place a key code belongs to.
+  void Attach(const GameState& game) { game_ = &game; }
+  // Places 0 .. count - 1 are played on this machine; the others answer the network. All four
+  // (the default) is the game without a network.
+  void SetLocalPlaces(int count) { localPlaces_ = count; }
+  // The wishes (kWishBits) of a place played elsewhere, as its machine last sent them. A wish
+  // seen once counts until the next sample has read it, so a short press on a machine whose
+  // samples fall between the host's is not lost.
+  void SetWishes(int place, uint8_t bits);
+  // Freed places read as up until someone takes them.
+  void Free(int place) { latest_[place] = pending_[place] = 0; }
+  // The host's sample has read the keys: the latched wishes are spent.
+  void SampleDone() { pending_ = {}; }
+
+  int16_t GetKeyState(int virtualKey) override;
+
+ private:
+  Keyboard& real_;
+  const GameState* game_ = nullptr;
+  int localPlaces_ = kPlayers;
+  std::array<uint8_t, kPlayers> latest_{}, pending_{};
+};
+
+}  // namespace tillo

@@ -1,0 +1,356 @@
+#include "net/net_session.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "core/startup.h"
+#include "frontend/options_file.h"
+#include "frontend/settings_file.h"
+#include "frontend/settings_window.h"
+#include "frontend/sound_cues.h"
+#include "journal/state_snapshot.h"
+#include "play/input.h"
+
+namespace tillo {
+namespace {
+
+// The joined machine's window takes the host's records this often (ms): the sooner a step is
+// replayed, the sooner the player sees it.
+constexpr uint32_t kServiceMs = 10;
+constexpr uint64_t kNewsMs = 4000;
+// px: news at the foot of the screen, the places inside the round set-up's panel
+constexpr int kNewsLeft = 8, kNewsTop = 440;
+constexpr int kPlacesLeft = 112, kPlacesTop = 300;
+
+const char* const kModeNames[] = {"local", "host", "join"};
+
+std::string Said(NetWhy why, const std::string& detail, bool german) {
+  switch (why) {
+    case NetWhy::None:
+      return "";
+    case NetWhy::NoNetwork:
+      return german ? "Das Netzwerk steht nicht zur Verfügung." : "The network is not available.";
+    case NetWhy::BadAddress:
+      return german ? "\"" + detail + "\" ist keine Adresse (Name oder Name:Port)."
+                    : "\"" + detail + "\" is not an address (name or name:port).";
+    case NetWhy::UnknownHost:
+      return german ? "Rechner \"" + detail + "\" unbekannt." : "Unknown host \"" + detail + "\".";
+    case NetWhy::NoAnswer:
+      return german ? "Keine Antwort vom Host." : "The host does not answer.";
+    case NetWhy::Full:
+      return german ? "Das Spiel ist voll." : "The game is full.";
+    case NetWhy::Version:
+      return german ? "Der Host hat Version " + detail + ", hier läuft " + kVersion + "."
+                    : "The host runs version " + detail + ", this is " + kVersion + ".";
+    case NetWhy::HostLeft:
+      return german ? "Der Host hat das Spiel verlassen." : "The host has left.";
+    case NetWhy::Broken:
+      return german ? "Die Verbindung zum Host ist gestört: " + detail
+                    : "The link to the host is broken: " + detail;
+    case NetWhy::PortInUse:
+      return german ? "Port " + detail + " ist belegt." : "Port " + detail + " is in use.";
+    case NetWhy::Mismatch:
+      return german ? "Der Spielstand weicht vom Host ab; die Sitzung ist beendet."
+                    : "This game's state differs from the host's; the session has ended.";
+  }
+  return "";
+}
+
+std::string Told(const NetNews& n, bool german) {
+  switch (n.kind) {
+    case NetNews::Joined:
+      return n.machine + (german ? " spielt mit." : " joined.");
+    case NetNews::Left:
+      return n.machine + (german ? " ist gegangen." : " left.");
+    case NetNews::RefusedVersion:
+      return n.machine + (german ? " abgewiesen: Version " : " refused: version ") + n.detail;
+    case NetNews::RefusedFull:
+      return n.machine +
+             (german ? " abgewiesen: das Spiel ist voll." : " refused: the game is full.");
+  }
+  return "";
+}
+
+template <size_t N>
+void Put(std::array<char, N>& field, const std::string& text) {
+  field = {};
+  std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
+}
+
+bool ParsePort(const char* text, uint16_t& port) {
+  unsigned value = 0;
+  const char* end = text + std::strlen(text);
+  auto [at, err] = std::from_chars(text, end, value);
+  if (err != std::errc() || at != end || value > 65535) return false;
+  port = static_cast<uint16_t>(value);
+  return true;
+}
+
+std::string PlayerName(int place, bool german) {
+  return (german ? "Spieler " : "Player ") + std::to_string(place + 1);
+}
+
+}  // namespace
+
+NetSession::NetSession(Platform& real, NetOverlay& overlay, NetKeyboard& keys, Recorder& recorder,
+                       Game& game, FormEvents& next)
+    : real_(real), overlay_(overlay), keys_(keys), recorder_(recorder), game_(game), next_(next) {
+  keys_.Attach(game_);
+  Put(row_.PortText, std::to_string(kDefaultPort));
+  Caption();
+}
+
+NetSession::~NetSession() {
+  if (replay_) CloseSounds(replay_->game());
+}
+
+void NetSession::Caption() {
+  bool de = German();
+  row_.Label = de ? "Netzwerk" : "Network";
+  row_.Local = de ? "Lokal" : "Local";
+  row_.Host = de ? "Leiten" : "Host";
+  row_.Join = de ? "Beitreten" : "Join";
+  row_.Port = "Port";
+  row_.Sets = de ? "Tastensätze hier" : "Key sets here";
+}
+
+void NetSession::LoadRow() {
+  Options o = LoadOptions(game_.AppDir);
+  std::string mode = o.Get("network", "local");
+  for (int m = 0; m < 3; ++m) {
+    if (mode == kModeNames[m]) row_.Mode = m;
+  }
+  Put(row_.PortText, o.Get("port", std::to_string(kDefaultPort)));
+  Put(row_.AddressText, o.Get("address", ""));
+  int sets = std::atoi(o.Get("keysets", "1").c_str());
+  row_.LocalSets = sets >= 1 && sets <= kPlaces ? sets : 1;
+  Caption();
+}
+
+void NetSession::SaveRow() {
+  Options o = LoadOptions(game_.AppDir);
+  o.values["network"] = kModeNames[row_.Mode];
+  o.values["port"] = row_.PortText.data();
+  o.values["address"] = row_.AddressText.data();
+  o.values["keysets"] = std::to_string(row_.LocalSets);
+  SaveOptions(game_.AppDir, o);
+}
+
+void NetSession::Preset(NetMode mode, const std::string& text) {
+  row_.Mode = mode;
+  if (mode == kNetHost) Put(row_.PortText, text.empty() ? std::to_string(kDefaultPort) : text);
+  if (mode == kNetJoin) Put(row_.AddressText, text);
+}
+
+NetworkRow* NetSession::Network() {
+  return game_.GameScreen == scrSettings && !replay_ ? &row_ : nullptr;
+}
+
+void NetSession::OnTimer(TimerId id) {
+  if (join_) {
+    JoinTick(id);
+    return;
+  }
+  if (!host_) {
+    next_.OnTimer(id);
+    return;
+  }
+  uint64_t now = real_.form.NowMs();
+  host_->Receive(now);
+  next_.OnTimer(id);
+  if (id == TimerId::SchrittTimer) keys_.SampleDone();
+  // One packet a frame: the other ticks' records ride with the next frame's (at most 40 ms).
+  if (id == TimerId::FrameTimer) host_->Send(now);
+  HostNews(now);
+}
+
+void NetSession::OnKeyDown(uint16_t virtualKey) {
+  if (join_) {
+    // A joined machine shows the host's game; Escape is its way out. A key going down is
+    // sampled at once besides the regular samples: it reaches the host's next sample sooner.
+    if (!replay_) return next_.OnKeyDown(virtualKey);
+    if (virtualKey == VK_ESCAPE) return Leave(NetWhy::None);
+    SendSample();
+    return;
+  }
+  // A replay here would stop the host's game for every machine.
+  if (host_ && virtualKey == 119 /* F8 */) return;
+  next_.OnKeyDown(virtualKey);
+  if (host_) host_->Send(real_.form.NowMs());
+}
+
+void NetSession::OnMouseDown(MouseButton button, int x, int y) {
+  if (replay_) return;
+  next_.OnMouseDown(button, x, y);
+  if (host_) host_->Send(real_.form.NowMs());
+}
+
+void NetSession::OnComboBox1Select(int index) {
+  next_.OnComboBox1Select(index);
+  Caption();
+}
+
+void NetSession::OnButtonClick(int button) {
+  if (join_) return;  // connecting: the row and the start button wait
+  if (button != 1 || game_.GameScreen != scrSettings) {
+    next_.OnButtonClick(button);
+    return;
+  }
+  SaveRow();
+  row_.Message.clear();
+  if (row_.Mode == kNetHost) {
+    StartHost();
+  } else if (row_.Mode == kNetJoin) {
+    StartJoin();
+  } else {
+    next_.OnButtonClick(button);
+  }
+}
+
+void NetSession::StartHost() {
+  uint16_t port = 0;
+  if (!ParsePort(row_.PortText.data(), port)) {
+    row_.Message = Said(NetWhy::BadAddress, row_.PortText.data(), German());
+    return;
+  }
+  host_ = std::make_unique<NetHost>(recorder_, keys_, game_);
+  if (!host_->Listen(port, row_.LocalSets)) {
+    host_.reset();
+    row_.Message = Said(NetWhy::PortInUse, std::to_string(port), German());
+    return;
+  }
+  recorder_.StartStream();
+  next_.OnButtonClick(1);
+}
+
+void NetSession::StartJoin() {
+  join_ = std::make_unique<NetJoin>(kVersion);
+  if (!join_->Connect(row_.AddressText.data(), row_.LocalSets, real_.form.NowMs())) {
+    row_.Message = Said(join_->why(), join_->detail(), German());
+    join_.reset();
+    return;
+  }
+  // The start button keeps the keys just captured, as it does without a network.
+  SaveSettings(game_);
+  row_.Enabled = false;
+  row_.Message = German() ? "Verbinde ..." : "Connecting ...";
+  Timers& t = real_.form.timers();
+  frameMs_ = t.Get(TimerId::FrameTimer).intervalMs;
+  t.SetInterval(TimerId::FrameTimer, kServiceMs);
+  t.SetEnabled(TimerId::FrameTimer, true, real_.form.NowMs());
+}
+
+// The joined machine's window: its own samples go out, the host's records come in and are
+// replayed, each hash is checked.
+void NetSession::JoinTick(TimerId id) {
+  uint64_t now = real_.form.NowMs();
+  if (id == TimerId::SchrittTimer) SendSample();
+  join_->Receive(now);
+  std::deque<Packet>& arrived = join_->Arrived();
+  while (join_ && !arrived.empty()) {
+    Packet p = std::move(arrived.front());
+    arrived.pop_front();
+    if (p.type == PacketType::Welcome) {
+      if (!StartReplay(p.bytes)) return;
+    } else if (p.type == PacketType::Journal) {
+      if (!replay_->Feed(p.bytes)) return Leave(NetWhy::Broken, replay_->error());
+      if (p.hasHash && StateHash(replay_->game()) != p.hash) return Leave(NetWhy::Mismatch);
+      hashChecks_ += p.hasHash;
+    }
+  }
+  if (join_->Ended()) return Leave(join_->why(), join_->detail());
+  JoinNews();
+}
+
+void NetSession::SendSample() {
+  std::vector<uint8_t> wishes;
+  for (int set = 0; set < row_.LocalSets; ++set) {
+    uint8_t bits = 0;
+    const auto& keys = game_.Players[set].Keys;
+    for (int k = 0; k < kKeysPerPlayer; ++k) {
+      if (real_.keyboard.GetKeyState(keys[k]) & 0x8000) bits |= 1 << k;
+    }
+    wishes.push_back(bits);
+  }
+  join_->SendWishes(wishes);
+}
+
+bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
+  overlay_.SelectPlugin(kGraphicsPlugin);
+  if (!overlay_.Initialize(game_.Controls.CheckBox1)) {
+    Leave(NetWhy::Broken, overlay_.LastError());
+    return false;
+  }
+  real_.form.SetCursor(Cursor::crNone);
+  replay_ =
+      std::make_unique<Replayer>(ReplayOutputs{overlay_, real_.images, real_.canvas, real_.sound});
+  std::string error = AddPictures(real_.images);
+  if (!error.empty() || !replay_->BeginLive(header)) {
+    Leave(NetWhy::Broken, error.empty() ? replay_->error() : error);
+    return false;
+  }
+  OpenSounds(replay_->game());
+  row_.Message.clear();
+  return true;
+}
+
+void NetSession::Leave(NetWhy why, std::string detail) {
+  ended_ = why;
+  if (why != NetWhy::None) {
+    std::fprintf(stderr, "tillo: %s\n", Said(why, detail, false).c_str());
+  }
+  overlay_.Show({}, 0, 0);
+  if (replay_) {
+    CloseSounds(replay_->game());
+    replay_.reset();
+    real_.images.Free();
+    real_.display.Free();
+    if (backToSettings_) backToSettings_();
+  }
+  join_.reset();
+  // The window's frame timer is the local game's again, should it start here.
+  Timers& t = real_.form.timers();
+  t.SetEnabled(TimerId::FrameTimer, false, real_.form.NowMs());
+  t.SetInterval(TimerId::FrameTimer, frameMs_);
+  row_.Enabled = true;
+  row_.Message = Said(why, detail, German());
+}
+
+void NetSession::HostNews(uint64_t nowMs) {
+  bool de = German();
+  for (const NetNews& n : host_->TakeNews()) {
+    news_.push_back(Told(n, de));
+    newsUntilMs_ = nowMs + kNewsMs;
+  }
+  if (nowMs > newsUntilMs_) news_.clear();
+  while (news_.size() > 2) news_.erase(news_.begin());
+  std::vector<std::string> lines;
+  if (game_.GameScreen == scrRoundSetup) {
+    std::array<std::string, kPlaces> holders = host_->Holders();
+    for (int p = 0; p < kPlaces; ++p) {
+      std::string who = p < row_.LocalSets   ? (de ? "hier" : "here")
+                        : holders[p].empty() ? (de ? "frei (steht still)" : "free (stands still)")
+                                             : holders[p];
+      lines.push_back(PlayerName(p, de) + ": " + who);
+    }
+  }
+  lines.insert(lines.end(), news_.begin(), news_.end());
+  bool places = lines.size() > news_.size();
+  overlay_.Show(lines, places ? kPlacesLeft : kNewsLeft, places ? kPlacesTop : kNewsTop);
+}
+
+void NetSession::JoinNews() {
+  if (!replay_ || replay_->game().GameScreen != scrRoundSetup) {
+    overlay_.Show({}, 0, 0);
+    return;
+  }
+  bool de = German();
+  std::string mine;
+  for (int p = 0; p < kPlaces; ++p) {
+    if (join_->Places() & (1 << p)) mine += (mine.empty() ? "" : ", ") + PlayerName(p, de);
+  }
+  overlay_.Show({(de ? "Hier: " : "Here: ") + mine}, kPlacesLeft, kPlacesTop);
+}
+
+}  // namespace tillo

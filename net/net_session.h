@@ -1,0 +1,86 @@
+// The window's event sink in front of everything else: it owns the network row of the settings
+// window and, when the row says so, hosts a session (the game runs here, its journal streams
+// out, joined machines' keys come in through the NetKeyboard) or joins one (a live replay of
+// the host's journal takes the window; this machine's keys go out). With the row on Local it
+// passes every event on and the game is the game without a network.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "journal/recorder.h"
+#include "journal/replayer.h"
+#include "net/net_host.h"
+#include "net/net_join.h"
+#include "net/net_overlay.h"
+
+namespace tillo {
+
+enum NetMode { kNetLocal = 0, kNetHost = 1, kNetJoin = 2 };
+
+class NetSession : public FormEvents {
+ public:
+  // `real`: the devices; `overlay` decorates their display; `keys` is the keyboard the
+  // recorder reads; `game` and `next` the live game and the sink in front of it.
+  NetSession(Platform& real, NetOverlay& overlay, NetKeyboard& keys, Recorder& recorder, Game& game,
+             FormEvents& next);
+  ~NetSession() override;
+
+  // The row as tillo.ini remembers it (the game's folder is known once it is created).
+  void LoadRow();
+  // The row filled in from the command line: host on a port, or join an address.
+  void Preset(NetMode mode, const std::string& text);
+  // Shows the settings window again once the game display has been let go.
+  void SetBackToSettings(std::function<void()> back) { backToSettings_ = std::move(back); }
+
+  // For tests and the benchmark: the live replay of a joined machine, its hash checks, the
+  // ends of both sides.
+  const Replayer* replay() const { return replay_.get(); }
+  uint64_t HashChecks() const { return hashChecks_; }
+  NetHost* host() { return host_.get(); }
+  NetJoin* join() { return join_.get(); }
+  NetWhy ended() const { return ended_; }
+
+  void OnTimer(TimerId id) override;
+  void OnKeyDown(uint16_t virtualKey) override;
+  void OnMouseDown(MouseButton button, int x, int y) override;
+  void OnComboBox1Select(int index) override;
+  void OnButtonClick(int button) override;
+  void OnCheckBox1(bool checked) override { next_.OnCheckBox1(checked); }
+  const SettingsControls& SettingsView() const override { return next_.SettingsView(); }
+  NetworkRow* Network() override;
+
+ private:
+  bool German() const { return game_.Language == 0; }
+  void Caption();
+  void SaveRow();
+  void StartHost();
+  void StartJoin();
+  void JoinTick(TimerId id);
+  void SendSample();
+  bool StartReplay(const std::vector<uint8_t>& header);
+  // `detail` by value: it often lives in the replay or link being let go here.
+  void Leave(NetWhy why, std::string detail = "");
+  void HostNews(uint64_t nowMs);
+  void JoinNews();
+
+  Platform& real_;
+  NetOverlay& overlay_;
+  NetKeyboard& keys_;
+  Recorder& recorder_;
+  Game& game_;
+  FormEvents& next_;
+  NetworkRow row_;
+  std::unique_ptr<NetHost> host_;
+  std::unique_ptr<NetJoin> join_;
+  std::unique_ptr<Replayer> replay_;
+  std::function<void()> backToSettings_;
+  std::vector<std::string> news_;  // the latest news lines, shown for a few seconds
+  uint64_t newsUntilMs_ = 0;
+  uint64_t hashChecks_ = 0;
+  uint32_t frameMs_ = 0;  // the frame timer's interval before a join borrowed it
+  NetWhy ended_ = NetWhy::None;
+};
+
+}  // namespace tillo

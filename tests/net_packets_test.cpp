@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "headless_platform.h"
+#include "net/net_join.h"
+#include "net/net_keyboard.h"
+#include "net/protocol.h"
+
+namespace tillo::test {
+namespace {
+
+std::vector<uint8_t> Raw(std::initializer_list<int> bytes) {
+  std::vector<uint8_t> out;
+  for (int b : bytes) out.push_back(static_cast<uint8_t>(b));
+  return out;
+}
+
+TEST(NetPackets, EachTypeReadsBackOnItsSide) {
+  Packet keys{.type = PacketType::Keys, .sequence = 300, .wishes = {{1, 0x1F}, {3, 0x02}}};
+  Packet hello{.type = PacketType::Hello, .gameVersion = "0.55", .localSets = 2};
+  Packet journal{.type = PacketType::Journal, .sequence = 7, .bytes = {2, 40, 0}};
+  Packet welcome{.type = PacketType::Welcome, .places = 0b0110, .bytes = {1, 2, 3}};
+  Packet hash{
+      .type = PacketType::Journal, .sequence = 8, .hasHash = true, .hash = 0x0123456789ABCDEFull};
+  Packet refused{.type = PacketType::Refused, .gameVersion = "0.55", .reason = RefuseReason::Full};
+  for (const Packet& p : {keys, hello}) {
+    auto got = Decode(Encode(p), true);
+    ASSERT_TRUE(got) << int(p.type);
+    EXPECT_EQ(got->sequence, p.sequence);
+    EXPECT_EQ(got->wishes, p.wishes);
+    EXPECT_EQ(got->localSets, p.localSets);
+    EXPECT_FALSE(Decode(Encode(p), false)) << "a host's packet type read by a joiner";
+  }
+  for (const Packet& p : {journal, welcome, hash, refused}) {
+    auto got = Decode(Encode(p), false);
+    ASSERT_TRUE(got) << int(p.type);
+    EXPECT_EQ(got->bytes, p.bytes);
+    EXPECT_EQ(got->places, p.places);
+    EXPECT_EQ(got->sequence, p.sequence);
+    EXPECT_EQ(got->hasHash, p.hasHash);
+    EXPECT_EQ(got->hash, p.hash);
+    EXPECT_EQ(got->reason, p.reason);
+    EXPECT_FALSE(Decode(Encode(p), true)) << "a joiner's packet type read by the host";
+  }
+}
+
+TEST(NetPackets, BadPacketsAreDropped) {
+  std::vector<uint8_t> tooLong = Encode({.type = PacketType::Keys, .wishes = {{0, 1}}});
+  tooLong.resize(kMaxToHostBytes + 1);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool toHost;
+  } cases[] = {
+      {"empty", {}, true},
+      {"protocol byte only", Raw({kNetProtocol}), true},
+      {"other protocol", Raw({kNetProtocol + 1, 4, 1, 1, 0, 1}), true},
+      {"unknown type", Raw({kNetProtocol, 6, 0}), false},
+      {"type zero", Raw({kNetProtocol, 0}), false},
+      {"keys: place 4", Raw({kNetProtocol, 4, 1, 1, 4, 1}), true},
+      {"keys: wish bit 5", Raw({kNetProtocol, 4, 1, 1, 0, 0x20}), true},
+      {"keys: no places", Raw({kNetProtocol, 4, 1, 0}), true},
+      {"keys: five places", Raw({kNetProtocol, 4, 1, 5, 0, 0, 1, 0, 2, 0, 3, 0, 0, 0}), true},
+      {"keys: one place twice", Raw({kNetProtocol, 4, 1, 2, 2, 1, 2, 1}), true},
+      {"keys: cut short", Raw({kNetProtocol, 4, 1, 2, 0, 1}), true},
+      {"keys: trailing byte", Raw({kNetProtocol, 4, 1, 1, 0, 1, 0}), true},
+      {"keys: sequence over 32 bits", Raw({kNetProtocol, 4, 0x80, 0x80, 0x80, 0x80, 0x10, 1, 0, 1}),
+       true},
+      {"keys: endless varint",
+       Raw({kNetProtocol, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+       true},
+      {"keys: oversized", tooLong, true},
+      {"hello: no key sets", Raw({kNetProtocol, 1, 4, '0', '.', '5', '5', 0}), true},
+      {"hello: five key sets", Raw({kNetProtocol, 1, 4, '0', '.', '5', '5', 5}), true},
+      {"hello: string longer than the packet", Raw({kNetProtocol, 1, 100, '0', 1}), true},
+      {"welcome: no places", Raw({kNetProtocol, 2, 0, 1, 0}), false},
+      {"welcome: place bit 4", Raw({kNetProtocol, 2, 0x10, 1, 0}), false},
+      {"refused: unknown reason", Raw({kNetProtocol, 3, 3, 0}), false},
+      {"journal: no records, no hash", Raw({kNetProtocol, 5, 0, 0, 0}), false},
+      {"journal: hash flag 2", Raw({kNetProtocol, 5, 0, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+      {"journal: hash of seven bytes", Raw({kNetProtocol, 5, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7}), false},
+      {"journal: no hash flag", Raw({kNetProtocol, 5, 0, 1, 2}), false},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(Decode(c.bytes, c.toHost)) << c.name;
+}
+
+TEST(NetPackets, AddressesSplitIntoNameAndPort) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* name;
+    uint16_t port;
+  } cases[] = {
+      {"example.org", true, "example.org", kDefaultPort},
+      {"10.0.0.2:24861", true, "10.0.0.2", 24861},
+      {"host:1", true, "host", 1},
+      {"host:65535", true, "host", 65535},
+      {"host:0", false, "", 0},
+      {"host:65536", false, "", 0},
+      {"host:", false, "", 0},
+      {"host:12a", false, "", 0},
+      {":24860", false, "", 0},
+      {"", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    uint16_t port = 0;
+    ASSERT_EQ(SplitHostPort(c.text, name, port), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(name, c.name) << c.text;
+    EXPECT_EQ(port, c.port) << c.text;
+  }
+}
+
+// The host's keyboard with place 0 played here and places 1..3 elsewhere, default keys.
+class NetKeyboardTest : public ::testing::Test {
+ protected:
+  NetKeyboardTest() {
+    for (int p = 0; p < kPlayers; ++p) state.Players[p].Keys = kKeys[p];
+    keys.Attach(state);
+    keys.SetLocalPlaces(1);
+  }
+  bool Down(int vk) { return (keys.GetKeyState(vk) & 0x8000) != 0; }
+
+  static constexpr std::array<std::array<uint16_t, kKeysPerPlayer>, kPlayers> kKeys{
+      {{74, 76, 73, 75, 163}, {37, 39, 38, 40, 162}, {68, 71, 82, 70, 65}, {90, 78, 86, 85, 66}}};
+  HeadlessPlatform devices;
+  GameState state;
+  NetKeyboard keys{devices};
+};
+
+TEST_F(NetKeyboardTest, RemotePlacesAnswerTheirMachinesWishesOnly) {
+  devices.keysDown = {74, 39, 13};  // here: place 0's left, place 1's right, Enter
+  keys.SetWishes(1, 0b00001);       // place 1's machine: left
+  keys.SetWishes(2, 0b10000);       // place 2's machine: bomb
+  EXPECT_TRUE(Down(74)) << "a local place's key reads the keyboard";
+  EXPECT_TRUE(Down(13)) << "a key no place uses reads the keyboard";
+  EXPECT_TRUE(Down(37)) << "place 1's left, from its machine";
+  EXPECT_FALSE(Down(39)) << "place 1's right is held here, not on its machine";
+  EXPECT_TRUE(Down(65)) << "place 2's bomb";
+  EXPECT_FALSE(Down(90)) << "place 3: nobody";
+  keys.Free(1);
+  EXPECT_FALSE(Down(37)) << "a freed place stands still";
+}
+
+TEST_F(NetKeyboardTest, AShortPressCountsUntilASampleHasReadIt) {
+  keys.SetWishes(1, 0b00010);
+  keys.SetWishes(1, 0);  // released before the host's sample
+  EXPECT_TRUE(Down(39));
+  keys.SampleDone();
+  EXPECT_FALSE(Down(39));
+}
+
+TEST_F(NetKeyboardTest, WithoutANetworkEveryPlaceReadsTheKeyboard) {
+  keys.SetLocalPlaces(kPlayers);
+  devices.keysDown = {39};
+  keys.SetWishes(1, 0b00001);
+  EXPECT_TRUE(Down(39));
+  EXPECT_FALSE(Down(37));
+}
+
+}  // namespace
+}  // namespace tillo::test
