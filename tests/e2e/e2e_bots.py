@@ -22,8 +22,10 @@ def label_ink(image, player):
 
 
 def read_ini(s):
+    """The players' choices in tillo.ini (the file also keeps other options)."""
     with open(os.path.join(s.game_dir, "tillo.ini")) as f:
-        return dict(line.strip().split("=", 1) for line in f if "=" in line)
+        pairs = dict(line.strip().split("=", 1) for line in f if "=" in line)
+    return {k: v for k, v in pairs.items() if k.startswith("player")}
 
 
 def open_setup(s, pictures):
