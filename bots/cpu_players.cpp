@@ -122,7 +122,7 @@ void CpuPlayers::Flip() {
     }
     canvas_.Release();
   }
-  display_.Flip();
+  inner_.Flip();
 }
 
 }  // namespace tillo

@@ -13,6 +13,7 @@
 
 #include "bots/bot.h"
 #include "core/game.h"
+#include "platform/display_relay.h"
 
 namespace tillo {
 
@@ -23,13 +24,13 @@ const char* StrengthName(Strength s);
 // The strength a tillo.ini word names; anything else is a person.
 Strength StrengthNamed(const std::string& name);
 
-class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public Display {
+class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public DisplayRelay {
  public:
   // `real`: the devices the person uses and the display the set-up is shown on.
   // `seed` starts the bots' own dice.
   CpuPlayers(Keyboard& keys, Joysticks& joysticks, Display& display, Canvas& canvas,
              uint32_t seed = 1)
-      : keys_(keys), joysticks_(joysticks), display_(display), canvas_(canvas), seed_(seed) {}
+      : DisplayRelay(display), keys_(keys), joysticks_(joysticks), canvas_(canvas), seed_(seed) {}
   // The game whose screen the bots read, and the sink events go on to.
   void Attach(const Game& game, FormEvents& next) {
     game_ = &game;
@@ -56,19 +57,7 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   uint32_t joyGetPos(uint32_t id, JOYINFO& info) override;
 
   // Display: passes through; the set-up gets the choices drawn under its figures.
-  void SelectPlugin(const std::string& name) override { display_.SelectPlugin(name); }
-  bool Initialize(bool fullScreen) override { return display_.Initialize(fullScreen); }
-  std::string LastError() const override { return display_.LastError(); }
-  bool CanDraw() const override { return display_.CanDraw(); }
-  void Clear(Color color) override { display_.Clear(color); }
-  void BeginScene() override { display_.BeginScene(); }
-  void EndScene() override { display_.EndScene(); }
   void Flip() override;
-  void DrawCached(std::span<const uint8_t> key, Rect area,
-                  const std::function<void(std::span<const int>)>& draw) override {
-    display_.DrawCached(key, area, draw);
-  }
-  void Free() override { display_.Free(); }
 
  private:
   bool InRound() const;
@@ -76,7 +65,6 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
 
   Keyboard& keys_;
   Joysticks& joysticks_;
-  Display& display_;
   Canvas& canvas_;
   const Game* game_ = nullptr;
   FormEvents* next_ = nullptr;

@@ -11,11 +11,12 @@
 
 #include "core/game.h"
 #include "journal/journal_format.h"
+#include "platform/display_relay.h"
 
 namespace tillo {
 
 class Recorder : public FormEvents,
-                 public Display,
+                 public DisplayRelay,
                  public ImageList,
                  public Keyboard,
                  public Joysticks,
@@ -23,7 +24,7 @@ class Recorder : public FormEvents,
                  public Files {
  public:
   // `real`: the devices.
-  explicit Recorder(Platform& real) : real_(real) {}
+  explicit Recorder(Platform& real) : DisplayRelay(real.display), real_(real) {}
   // What the game is given: recorded inputs, outputs straight to the devices.
   Platform platform() {
     return {*this, *this, real_.canvas, real_.form, *this, *this, real_.sound, *this, *this};
@@ -63,18 +64,7 @@ class Recorder : public FormEvents,
   const SettingsControls& SettingsView() const override { return next_->SettingsView(); }
 
   // Display: start-up answers are recorded, the rest passes.
-  void SelectPlugin(const std::string& name) override { real_.display.SelectPlugin(name); }
   bool Initialize(bool fullScreen) override;
-  std::string LastError() const override { return real_.display.LastError(); }
-  bool CanDraw() const override { return real_.display.CanDraw(); }
-  void Clear(Color color) override { real_.display.Clear(color); }
-  void BeginScene() override { real_.display.BeginScene(); }
-  void EndScene() override { real_.display.EndScene(); }
-  void Flip() override { real_.display.Flip(); }
-  void DrawCached(std::span<const uint8_t> key, Rect area,
-                  const std::function<void(std::span<const int>)>& draw) override {
-    real_.display.DrawCached(key, area, draw);
-  }
   // Display and image list share the name: both are let go together.
   void Free() override {
     real_.images.Free();

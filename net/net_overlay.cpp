@@ -18,7 +18,7 @@ void NetOverlay::Flip() {
     }
     canvas_.Release();
   }
-  real_.Flip();
+  inner_.Flip();
 }
 
 }  // namespace tillo
