@@ -66,6 +66,9 @@ def test():
         check(moved, "no CPU player walked in 3 s")
         s.key("Escape")
         s.wait_screen(is_menu, 10, "the main menu after Escape")
+        # The Enter that started the round still holds the confirm latch until a sample sees
+        # no key down; only then does the next Enter count.
+        s.release_gap()
 
         # Everyone easy: player 1 once, player 3 three times round, player 4 twice round.
         open_setup(s, pictures)
