@@ -288,20 +288,6 @@ Wishes Bot::Think(const GameState& s, int me) {
   bool danger = now_.flame[cur] != 0;
   if (danger && Chance(profile.lateReaction)) return last_ = {};
   Search(s, me, now_, false, reach_);
-  if (!danger && Chance(profile.randomStep)) {
-    // A stroll, but not into a line that is about to burn.
-    int m = static_cast<int>(dice_() % 5);
-    int to = Cell(p.X + kDc[m], p.Y + kDr[m]);
-    if (reach_.safeStep[to] == 1 || (m == kStay && reach_.safeStep[to] == 0)) {
-      Wishes w;
-      w.left = m == 1;
-      w.right = m == 2;
-      w.up = m == 3;
-      w.down = m == 4;
-      return last_ = w;
-    }
-  }
-
   auto move = [&](int m) {
     Wishes w;
     w.left = m == 1;
@@ -310,6 +296,12 @@ Wishes Bot::Think(const GameState& s, int me) {
     w.down = m == 4;
     return last_ = w;
   };
+  if (!danger && Chance(profile.randomStep)) {
+    // A stroll, but not into a line that is about to burn.
+    int m = static_cast<int>(dice_() % 5);
+    int to = Cell(p.X + kDc[m], p.Y + kDr[m]);
+    if (reach_.safeStep[to] == 1 || (m == kStay && reach_.safeStep[to] == 0)) return move(m);
+  }
 
   if (danger) {
     // The nearest way out; a careful bot avoids shelters another figure can step into first.
