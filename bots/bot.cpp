@@ -1,6 +1,7 @@
 #include "bots/bot.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 namespace tillo {
@@ -37,6 +38,13 @@ int Cell(int c, int r) {
   return c * kRows + r;
 }
 
+// The cell a move leads to, -1: off the field.
+int Step(int c, int r, int move) {
+  c += kDc[move];
+  r += kDr[move];
+  return c < 0 || c >= kColumns || r < 0 || r >= kRows ? -1 : Cell(c, r);
+}
+
 struct Profile {
   int margin;        // bomb ticks of caution around each stay
   int lateReaction;  // % of samples in danger that it does nothing new
@@ -45,16 +53,17 @@ struct Profile {
   int enemyReach;    // cells along a flame's line within which a figure counts as a target
   bool readsTraps;   // checks whether a figure in the line could still escape
   bool wary;         // lays a bomb only with a way out that others cannot block first
+  int tiredFrom;     // samples of a round after which it starts to tire (see Think)
 };
 
 Profile ProfileOf(Strength s) {
   switch (s) {
     case Strength::kEasy:
-      return {0, 35, 15, 5, 6, false, false};
+      return {0, 35, 15, 5, 6, false, false, 400};
     case Strength::kNormal:
-      return {1, 0, 3, 0, 8, false, false};
+      return {1, 0, 3, 0, 8, false, false, 500};
     default:
-      return {1, 0, 2, 0, 10, true, true};
+      return {1, 0, 2, 0, 10, true, true, 700};
   }
 }
 
@@ -64,12 +73,14 @@ constexpr int kPressureStart = 20, kPressureSamples = 25;
 // Samples of flight that leave a figure cornered: it has to find the one way out, in time.
 constexpr int kCornered = 4;
 constexpr int kNoWayOut = 1000;
-// After 2 minutes (1000 samples) of a round every CPU player bombs a figure this close in its
-// line without looking for a way out, so rounds between careful bots end.
-constexpr int kLastStandSamples = 1000, kLastStandCells = 3;
+// Careful bots can dodge each other for ever, so a long round wears them down: once tired, it
+// is late to run from others' flames one sample in a hundred more every so many samples.
+constexpr int kTiringSamples = 5;
 constexpr int kMaxEscapeSteps = 8;  // samples: 24 ticks of the fuse's 29, room for a blocked way
-constexpr int kCrateValue = 10, kEnemyValue = 25, kTrapValue = 80, kStepCost = 3;
+constexpr int kCrateValue = 10, kEnemyValue = 25, kStepCost = 3;
 
+// Cells (as the crow flies) within which it looks for a fleeing figure to cut off.
+constexpr int kCorkReach = 4;
 // Samples a shelter next to another living figure counts as further away.
 constexpr int kCrowdedShelter = 3;
 
@@ -102,21 +113,20 @@ bool EnemyWithin(const GameState& s, int me, int cells, int from = -1) {
 
 }  // namespace
 
-void Bot::Search(const GameState& s, int me, const Forecast& f, bool stayFirst, Reach& out,
-                 int start, bool wary) {
+void Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way) {
+  bool stayFirst = way.stayFirst, wary = way.wary;
+  int start = way.start;
   int margin = ProfileOf(strength_).margin;
   for (int i = 0; i < kCells; ++i) blocked_.bytes[i] = (s.BlockMap.bytes[i] & 127) != 0;
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i == me) continue;
-    blocked_(e.X, e.Y) = 1;
-    if (!wary || e.Dead) continue;
-    // Where it can step before this figure gets there.
-    for (int a = 1; a < 5; ++a) {
-      int c = e.X + kDc[a], r = e.Y + kDr[a];
-      if (c >= 0 && c < kColumns && r >= 0 && r < kRows) blocked_(c, r) = 1;
-    }
+    if (i != me && i != way.moved) blocked_(e.X, e.Y) = 1;
   }
+  if (way.movedTo >= 0) blocked_.bytes[way.movedTo] = 1;
+  // A wary way passes only cells it reaches before any other figure could stand there.
+  auto taken = [&](int cell, int layer) {
+    return wary && toOthers_[cell] >= 0 && toOthers_[cell] <= layer;
+  };
   out.safeStep.fill(-1);
   out.firstMove.fill(-1);
   out.lastResort = kStay;
@@ -146,7 +156,7 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, bool stayFirst, 
         int nc = c + kDc[a], nr = r + kDr[a];
         if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
         int n = Cell(nc, nr);
-        if (blocked_.bytes[n] || seen[n] == k + 1 || Burns(f, n, w)) continue;
+        if (blocked_.bytes[n] || seen[n] == k + 1 || Burns(f, n, w) || taken(n, k + 1)) continue;
         seen[n] = static_cast<int16_t>(k + 1);
         int8_t move = k == 0 ? static_cast<int8_t>(a) : moves[j];
         nextCells[nextCount] = static_cast<int16_t>(n);
@@ -184,7 +194,7 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, bool stayFirst, 
       int nc = c + kDc[a], nr = r + kDr[a];
       if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
       int n = Cell(nc, nr);
-      if (blocked_.bytes[n] || dist[n] >= 0) continue;
+      if (blocked_.bytes[n] || dist[n] >= 0 || taken(n, dist[at] + 1)) continue;
       if (stayFirst && dist[at] == 0) continue;  // this sample it stays to lay the bomb
       dist[n] = static_cast<int16_t>(dist[at] + 1);
       int8_t m = dist[at] == 0 ? static_cast<int8_t>(a) : move;
@@ -221,8 +231,8 @@ int Bot::BombValue(const GameState& s, int c, int r) const {
 
 // How many samples `enemy` needs to reach a cell that will not burn, foreseen in `f`;
 // kNoWayOut when there is none.
-int Bot::EscapeSteps(const GameState& s, int enemy, const Forecast& f) {
-  Search(s, enemy, f, false, escape_);
+int Bot::EscapeSteps(const GameState& s, int enemy, const Forecast& f, const Way& way) {
+  Search(s, enemy, f, escape_, way);
   int best = kNoWayOut;
   for (int16_t step : escape_.safeStep) {
     if (step >= 0) best = std::min<int>(best, step);
@@ -233,7 +243,8 @@ int Bot::EscapeSteps(const GameState& s, int enemy, const Forecast& f) {
 // Whether, with a bomb laid at `from` (foreseen in withBomb_), the figure standing there finds
 // a way out in time.
 bool Bot::CanEscape(const GameState& s, int me, int from) {
-  Search(s, me, withBomb_, true, escape_, from, ProfileOf(strength_).wary);
+  Search(s, me, withBomb_, escape_,
+         {.start = from, .stayFirst = true, .wary = ProfileOf(strength_).wary});
   for (int16_t step : escape_.safeStep) {
     if (step >= 0 && step <= kMaxEscapeSteps) return true;
   }
@@ -245,10 +256,34 @@ bool Bot::CanEscape(const GameState& s, int me, int from) {
 bool Bot::Corners(const GameState& s, int me, int needSteps) {
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i == me || e.Dead || withBomb_.flame[Cell(e.X, e.Y)] == 0) continue;
-    if (EscapeSteps(s, i, withBomb_) >= needSteps) return true;
+    // Only a figure whose cell the bomb puts in danger, or in danger sooner. It sees the bomb
+  // only at its next sample, so it is taken to stand still for this one, and the bomber to
+  // have left its cell.
+    uint64_t mine = withBomb_.flame[Cell(e.X, e.Y)], before = now_.flame[Cell(e.X, e.Y)];
+    if (i == me || e.Dead || mine == before || std::countr_zero(mine) >= std::countr_zero(before))
+      continue;
+    if (EscapeSteps(s, i, withBomb_, {.stayFirst = true, .moved = me}) >= needSteps) return true;
   }
   return false;
+}
+
+// A move onto a cell it can stay on that leaves a figure running from the flames no way out
+// (figures cannot pass each other), -1: none.
+int Bot::Cork(const GameState& s, int me) {
+  const TPlayer& p = s.Players[me];
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i == me || e.Dead || now_.flame[Cell(e.X, e.Y)] == 0 ||
+        std::abs(e.X - p.X) + std::abs(e.Y - p.Y) > kCorkReach ||
+        EscapeSteps(s, i, now_, {.moved = me}) == kNoWayOut)
+      continue;
+    for (int m = 0; m < 5; ++m) {
+      int to = Step(p.X, p.Y, m);
+      if (to < 0 || reach_.safeStep[to] != (m == kStay ? 0 : 1)) continue;
+      if (EscapeSteps(s, i, now_, {.moved = me, .movedTo = to}) == kNoWayOut) return m;
+    }
+  }
+  return -1;
 }
 
 Wishes Bot::Random(const GameState&, int) {
@@ -273,7 +308,55 @@ Wishes Bot::Random(const GameState&, int) {
   return w;
 }
 
+// Walking steps from the nearest other living figure to every cell, -1: none reaches it.
+void Bot::MeasureOthers(const GameState& s, int me) {
+  toOthers_.fill(-1);
+  std::array<int16_t, kCells> queue;
+  int head = 0, tail = 0;
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i == me || e.Dead) continue;
+    toOthers_[Cell(e.X, e.Y)] = 0;
+    queue[tail++] = static_cast<int16_t>(Cell(e.X, e.Y));
+  }
+  while (head < tail) {
+    int at = queue[head++], c = at / kRows, r = at % kRows;
+    for (int a = 1; a < 5; ++a) {
+      int nc = c + kDc[a], nr = r + kDr[a];
+      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
+      int n = Cell(nc, nr);
+      if ((s.BlockMap.bytes[n] & 127) != 0 || toOthers_[n] >= 0) continue;
+      toOthers_[n] = static_cast<int16_t>(toOthers_[at] + 1);
+      queue[tail++] = static_cast<int16_t>(n);
+    }
+  }
+}
+
+// Fuses it laid itself: it knows where it pressed the bomb key.
+void Bot::RememberOwnBombs(const GameState& s) {
+  std::erase_if(ownBombs_, [&](int16_t cell) { return s.FireMap.bytes[cell] < 50; });
+  if (lastBombAt_ >= 0 && s.FireMap.bytes[lastBombAt_] >= 50 &&
+      std::find(ownBombs_.begin(), ownBombs_.end(), lastBombAt_) == ownBombs_.end())
+    ownBombs_.push_back(static_cast<int16_t>(lastBombAt_));
+}
+
+// Whether the flames foreseen on `cell` would come all the same without its own bombs.
+bool Bot::NotMine(const GameState& s, int cell) {
+  Grid fire = s.FireMap;
+  for (int16_t own : ownBombs_) fire.bytes[own] = 0;
+  withBomb_.Run(s.BlockMap, fire);
+  return withBomb_.flame[cell] == now_.flame[cell];
+}
+
 Wishes Bot::Think(const GameState& s, int me) {
+  Wishes w = Decide(s, me);
+  const TPlayer& p = s.Players[me];
+  int m = w.left ? 1 : w.right ? 2 : w.up ? 3 : w.down ? 4 : kStay;
+  lastBombAt_ = w.bomb ? Step(p.X, p.Y, m) : -1;
+  return w;
+}
+
+Wishes Bot::Decide(const GameState& s, int me) {
   const TPlayer& p = s.Players[me];
   if (p.Dead) return last_ = {};
   if (strength_ == Strength::kRandom) return last_ = Random(s, me);
@@ -283,11 +366,17 @@ Wishes Bot::Think(const GameState& s, int me) {
   for (int i = 0; i <= s.LastPlayer; ++i) {
     if (i != me && !s.Players[i].Dead) ++others_(s.Players[i].X, s.Players[i].Y);
   }
+  MeasureOthers(s, me);
   int cur = Cell(p.X, p.Y);
   now_.Run(s.BlockMap, s.FireMap);
   bool danger = now_.flame[cur] != 0;
+  RememberOwnBombs(s);
   if (danger && Chance(profile.lateReaction)) return last_ = {};
-  Search(s, me, now_, false, reach_);
+  // Tired, it is late more and more often to run from flames that none of its own bombs has
+  // a part in (so a tired bot still never dies of its own bomb for being late).
+  if (danger && Chance((samples_ - profile.tiredFrom) / kTiringSamples) && NotMine(s, cur))
+    return last_ = {};
+  Search(s, me, now_, reach_, {});
   auto move = [&](int m) {
     Wishes w;
     w.left = m == 1;
@@ -296,29 +385,40 @@ Wishes Bot::Think(const GameState& s, int me) {
     w.down = m == 4;
     return last_ = w;
   };
+  if (profile.readsTraps) {
+    if (int m = Cork(s, me); m >= 0) return move(m);
+  }
   if (!danger && Chance(profile.randomStep)) {
     // A stroll, but not into a line that is about to burn.
     int m = static_cast<int>(dice_() % 5);
-    int to = Cell(p.X + kDc[m], p.Y + kDr[m]);
-    if (reach_.safeStep[to] == 1 || (m == kStay && reach_.safeStep[to] == 0)) return move(m);
+    int to = Step(p.X, p.Y, m);
+    if (to >= 0 && reach_.safeStep[to] == (m == kStay ? 0 : 1)) return move(m);
   }
 
   if (danger) {
-    // The nearest way out; a careful bot avoids shelters another figure can step into first.
+    // The nearest way out. A careful bot takes, where it has one, a way no other figure can
+    // cut off, and avoids shelters another figure can step into first.
+    const Reach* way = &reach_;
+    if (profile.wary) {
+      Search(s, me, now_, escape_, {.wary = true});
+      if (std::any_of(escape_.safeStep.begin(), escape_.safeStep.end(),
+                      [](int16_t step) { return step >= 0; }))
+        way = &escape_;
+    }
     int best = -1, bestCost = 0;
     for (int i = 0; i < kCells; ++i) {
-      if (reach_.safeStep[i] < 0) continue;
-      int cost = reach_.safeStep[i];
+      if (way->safeStep[i] < 0) continue;
+      int cost = way->safeStep[i];
       if (profile.readsTraps && NextToOther(s, me, i)) cost += kCrowdedShelter;
       if (best < 0 || cost < bestCost) {
         best = i;
         bestCost = cost;
       }
     }
-    int m = best >= 0 ? reach_.firstMove[best] : reach_.lastResort;
+    int m = best >= 0 ? way->firstMove[best] : reach_.lastResort;
     Wishes w = move(m);
     // On the way out, a bomb dropped behind can close another's way out of the same flames.
-    int to = Cell(p.X + kDc[m], p.Y + kDr[m]);
+    int to = Step(p.X, p.Y, m);
     if (profile.readsTraps && m != kStay && s.FireMap.bytes[to] == 0 &&
         EnemyWithin(s, me, kColumns, to)) {
       withBomb_.Run(s.BlockMap, s.FireMap, to);
@@ -327,8 +427,24 @@ Wishes Bot::Think(const GameState& s, int me) {
     return last_ = w;
   }
 
-  // Quiet: lay a bomb here if it does something and there is a way out, else go where one
-  // would do the most.
+  // Quiet. A careful bot first looks for a trap: a bomb here, or on the cell it steps to now
+  // (the bomb drops where the step ends), that leaves another figure no way out in time.
+  if (profile.readsTraps) {
+    for (int m = 0; m < 5; ++m) {
+      int to = Step(p.X, p.Y, m);
+      if (to < 0 || reach_.safeStep[to] != (m == kStay ? 0 : 1) || s.FireMap.bytes[to] != 0 ||
+          !EnemyWithin(s, me, profile.enemyReach, to))
+        continue;
+      withBomb_.Run(s.BlockMap, s.FireMap, to);
+      if (Corners(s, me, kNoWayOut) && CanEscape(s, me, to)) {
+        Wishes w = move(m);
+        w.bomb = true;
+        return last_ = w;
+      }
+    }
+  }
+  // Else lay a bomb here if it does something and there is a way out, else go where one would
+  // do the most.
   if (int here = BombValue(s, p.X, p.Y); here > 0) {
     withBomb_.Run(s.BlockMap, s.FireMap, cur);
     bool worth = true;
@@ -344,9 +460,7 @@ Wishes Bot::Think(const GameState& s, int me) {
       int pressure = std::min(100, kPressureStart + samples_ / kPressureSamples);
       worth = crates || Corners(s, me, kCornered) || (enemies > 0 && Chance(pressure));
     }
-    // A round that has gone on too long ends the old way: a bomb at arm's length, way out or not.
-    bool lastStand = samples_ >= kLastStandSamples && EnemyWithin(s, me, kLastStandCells);
-    if (worth && !lastStand && !Chance(profile.blindBomb)) worth = CanEscape(s, me, cur);
+    if (worth && !Chance(profile.blindBomb)) worth = CanEscape(s, me, cur);
     if (worth) {
       last_ = {};
       last_.bomb = true;
@@ -367,27 +481,7 @@ Wishes Bot::Think(const GameState& s, int me) {
 
   // Nothing to break or hit from here: close in on the others, by the way they can be walked
   // to (in a maze the nearest as the crow flies may be behind a wall).
-  std::array<int16_t, kCells>& dist = toOthers_;
-  dist.fill(-1);
-  std::array<int16_t, kCells> queue;
-  int head = 0, tail = 0;
-  for (int i = 0; i <= s.LastPlayer; ++i) {
-    const TPlayer& e = s.Players[i];
-    if (i == me || e.Dead) continue;
-    dist[Cell(e.X, e.Y)] = 0;
-    queue[tail++] = static_cast<int16_t>(Cell(e.X, e.Y));
-  }
-  while (head < tail) {
-    int at = queue[head++], c = at / kRows, r = at % kRows;
-    for (int a = 1; a < 5; ++a) {
-      int nc = c + kDc[a], nr = r + kDr[a];
-      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
-      int n = Cell(nc, nr);
-      if ((s.BlockMap.bytes[n] & 127) != 0 || dist[n] >= 0) continue;
-      dist[n] = static_cast<int16_t>(dist[at] + 1);
-      queue[tail++] = static_cast<int16_t>(n);
-    }
-  }
+  const std::array<int16_t, kCells>& dist = toOthers_;
   int goal = -1, goalScore = 0;
   for (int i = 0; i < kCells; ++i) {
     if (reach_.safeStep[i] < 0 || dist[i] < 0) continue;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "bots/forecast.h"
 #include "core/game_state.h"
@@ -24,7 +25,11 @@ class Bot {
   Bot(Strength strength, uint32_t seed) : strength_(strength), dice_(seed) {}
   Strength strength() const { return strength_; }
   // A round starts: the bot's sense of how long it has been going starts anew.
-  void NewRound() { samples_ = 0; }
+  void NewRound() {
+    samples_ = 0;
+    ownBombs_.clear();
+    lastBombAt_ = -1;
+  }
   // The wishes of player `me` for the coming sample.
   Wishes Think(const GameState& s, int me);
 
@@ -36,26 +41,39 @@ class Bot {
     int steps = 0;                         // samples searched
     int8_t lastResort = 0;                 // with no safe cell: the move of the way that burns last
   };
-  // From the figure's cell, or from `start` when it is >= 0. `wary`: the cells next to other
-  // figures count as taken.
-  void Search(const GameState& s, int me, const Forecast& f, bool stayFirst, Reach& out,
-              int start = -1, bool wary = false);
+  // How a search starts. `start` >= 0: from that cell instead of the figure's. `stayFirst`:
+  // it stands still for this sample. `wary`: a cell counts as taken from the sample on in
+  // which another figure could have walked there. `moved`: a figure that stands at `movedTo`
+  // instead of its cell (-1: nowhere).
+  struct Way {
+    int start = -1;
+    bool stayFirst = false, wary = false;
+    int moved = -1, movedTo = -1;
+  };
+  void Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way);
   bool CanEscape(const GameState& s, int me, int from);
   bool Corners(const GameState& s, int me, int needSteps);
   int BombValue(const GameState& s, int c, int r) const;
-  int EscapeSteps(const GameState& s, int enemy, const Forecast& f);
+  int EscapeSteps(const GameState& s, int enemy, const Forecast& f, const Way& way);
   bool Chance(int percent) { return static_cast<int>(dice_() % 100) < percent; }
+  Wishes Decide(const GameState& s, int me);
+  int Cork(const GameState& s, int me);
+  void RememberOwnBombs(const GameState& s);
+  bool NotMine(const GameState& s, int cell);
   Wishes Random(const GameState& s, int me);
+  void MeasureOthers(const GameState& s, int me);
 
   Strength strength_;
   std::mt19937 dice_;
   Wishes last_;
   int samples_ = 0;  // samples of this round it has thought through
+  std::vector<int16_t> ownBombs_;  // cells of the fuses it laid
+  int lastBombAt_ = -1;            // where the bomb it asked for last sample drops, -1: none
   Forecast now_, withBomb_;
   Reach reach_, escape_;
-  std::array<int16_t, kCells> toOthers_;  // steps from the nearest other figure, -1: none
-  Grid blocked_;
-  Grid others_;  // living figures but this one's, per cell                          // solid blocks and figures, 1: cannot be entered
+  std::array<int16_t, kCells> toOthers_;  // steps from the nearest other living figure, -1: none
+  Grid blocked_;  // solid blocks and figures, 1: cannot be entered
+  Grid others_;   // living figures but this one's, per cell
 };
 
 }  // namespace tillo
