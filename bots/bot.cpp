@@ -79,6 +79,8 @@ constexpr int kTiringSamples = 5;
 constexpr int kMaxEscapeSteps = 8;  // samples: 24 ticks of the fuse's 29, room for a blocked way
 constexpr int kCrateValue = 10, kEnemyValue = 25, kStepCost = 3;
 
+// Samples sooner than it another figure could walk to a cell for it to count as taken.
+constexpr int kWaryMargin = 1;
 // Cells (as the crow flies) within which it looks for a fleeing figure to cut off.
 constexpr int kCorkReach = 4;
 // Samples a shelter next to another living figure counts as further away.
@@ -125,7 +127,7 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, cons
   if (way.movedTo >= 0) blocked_.bytes[way.movedTo] = 1;
   // A wary way passes only cells it reaches before any other figure could stand there.
   auto taken = [&](int cell, int layer) {
-    return wary && toOthers_[cell] >= 0 && toOthers_[cell] <= layer;
+    return wary && toOthers_[cell] >= 0 && toOthers_[cell] <= layer + kWaryMargin;
   };
   out.safeStep.fill(-1);
   out.firstMove.fill(-1);
@@ -374,8 +376,8 @@ Wishes Bot::Decide(const GameState& s, int me) {
   if (danger && Chance(profile.lateReaction)) return last_ = {};
   // Tired, it is late more and more often to run from flames that none of its own bombs has
   // a part in (so a tired bot still never dies of its own bomb for being late).
-  if (danger && Chance((samples_ - profile.tiredFrom) / kTiringSamples) && NotMine(s, cur))
-    return last_ = {};
+  int tired = std::max(0, (samples_ - profile.tiredFrom) / kTiringSamples);
+  if (danger && Chance(tired) && NotMine(s, cur)) return last_ = {};
   Search(s, me, now_, reach_, {});
   auto move = [&](int m) {
     Wishes w;
@@ -388,7 +390,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   if (profile.readsTraps) {
     if (int m = Cork(s, me); m >= 0) return move(m);
   }
-  if (!danger && Chance(profile.randomStep)) {
+  if (!danger && Chance(profile.randomStep + tired / 4)) {
     // A stroll, but not into a line that is about to burn.
     int m = static_cast<int>(dice_() % 5);
     int to = Step(p.X, p.Y, m);
