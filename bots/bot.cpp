@@ -54,16 +54,17 @@ struct Profile {
   bool readsTraps;   // checks whether a figure in the line could still escape
   bool wary;         // lays a bomb only with a way out that others cannot block first
   int tiredFrom;     // samples of a round after which it starts to tire (see Think)
+  bool minds;        // tired or not, never late while a bomb of its own is on the field
 };
 
 Profile ProfileOf(Strength s) {
   switch (s) {
     case Strength::kEasy:
-      return {0, 35, 15, 5, 6, false, false, 400};
+      return {0, 35, 15, 5, 6, false, false, 400, false};
     case Strength::kNormal:
-      return {1, 0, 3, 0, 8, false, false, 500};
+      return {1, 0, 3, 0, 8, false, false, 500, false};
     default:
-      return {1, 0, 2, 0, 10, true, true, 700};
+      return {1, 0, 2, 0, 10, true, true, 600, true};
   }
 }
 
@@ -342,14 +343,6 @@ void Bot::RememberOwnBombs(const GameState& s) {
     ownBombs_.push_back(static_cast<int16_t>(lastBombAt_));
 }
 
-// Whether the flames foreseen on `cell` would come all the same without its own bombs.
-bool Bot::NotMine(const GameState& s, int cell) {
-  Grid fire = s.FireMap;
-  for (int16_t own : ownBombs_) fire.bytes[own] = 0;
-  withBomb_.Run(s.BlockMap, fire);
-  return withBomb_.flame[cell] == now_.flame[cell];
-}
-
 Wishes Bot::Think(const GameState& s, int me) {
   Wishes w = Decide(s, me);
   const TPlayer& p = s.Players[me];
@@ -374,10 +367,10 @@ Wishes Bot::Decide(const GameState& s, int me) {
   bool danger = now_.flame[cur] != 0;
   RememberOwnBombs(s);
   if (danger && Chance(profile.lateReaction)) return last_ = {};
-  // Tired, it is late more and more often to run from flames that none of its own bombs has
-  // a part in (so a tired bot still never dies of its own bomb for being late).
+  // Tired, it is late more and more often to run. A careful bot stays alert while a bomb of
+  // its own is on the field, so it never dies of its own bomb for being late.
   int tired = std::max(0, (samples_ - profile.tiredFrom) / kTiringSamples);
-  if (danger && Chance(tired) && NotMine(s, cur)) return last_ = {};
+  if (danger && !(profile.minds && !ownBombs_.empty()) && Chance(tired)) return last_ = {};
   Search(s, me, now_, reach_, {});
   auto move = [&](int m) {
     Wishes w;

@@ -59,7 +59,6 @@ class Bot {
   Wishes Decide(const GameState& s, int me);
   int Cork(const GameState& s, int me);
   void RememberOwnBombs(const GameState& s);
-  bool NotMine(const GameState& s, int cell);
   Wishes Random(const GameState& s, int me);
   void MeasureOthers(const GameState& s, int me);
 
