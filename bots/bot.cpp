@@ -116,7 +116,7 @@ bool EnemyWithin(const GameState& s, int me, int cells, int from = -1) {
 
 }  // namespace
 
-void Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way) {
+int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way) {
   bool stayFirst = way.stayFirst, wary = way.wary;
   int start = way.start;
   int margin = ProfileOf(strength_).margin;
@@ -137,6 +137,7 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, cons
   if (SafeFrom(f, start, 0)) {
     out.safeStep[start] = 0;
     out.firstMove[start] = kStay;
+    if (way.nearestOnly) return 0;
   }
 
   // The way through time while flames are foreseen; each layer is where it can stand after k
@@ -147,7 +148,7 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, cons
   std::array<int8_t, kCells> movesA, movesB;
   int16_t *cells = cellsA.data(), *nextCells = cellsB.data();
   int8_t *moves = movesA.data(), *nextMoves = movesB.data();
-  int count = 1, k = 0;
+  int count = 1, k = 0, nearest = out.safeStep[start] == 0 ? 0 : kNoWayOut;
   cells[0] = static_cast<int16_t>(start);
   moves[0] = kStay;
   for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
@@ -167,11 +168,13 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, cons
         if (out.safeStep[n] < 0 && SafeFrom(f, n, w.lo)) {
           out.safeStep[n] = static_cast<int16_t>(k + 1);
           out.firstMove[n] = move;
+          nearest = std::min(nearest, k + 1);
+          if (way.nearestOnly) return nearest;
         }
       }
     }
     out.steps = k + 1;
-    if (nextCount == 0) return;  // no way through the flames
+    if (nextCount == 0) return nearest;  // no way through the flames
     out.lastResort = nextMoves[0];
     std::swap(cells, nextCells);
     std::swap(moves, nextMoves);
@@ -187,8 +190,10 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, cons
     if (out.safeStep[cells[j]] < 0) {
       out.safeStep[cells[j]] = static_cast<int16_t>(k + 1);
       out.firstMove[cells[j]] = moves[j];
+      nearest = std::min(nearest, k + 1);
     }
   }
+  if (way.nearestOnly) return nearest;
   while (head < count) {
     int at = cells[head];
     int8_t move = moves[head++];
@@ -210,48 +215,62 @@ void Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, cons
     }
   }
   out.steps = std::max(out.steps, k);
+  return nearest;
 }
 
-// What a bomb laid at (c, r) would do: crates it breaks that nothing else will, and figures
-// standing in its lines.
-int Bot::BombValue(const GameState& s, int c, int r) const {
+// What a bomb laid on each cell would do: crates it breaks that nothing else will, and figures
+// standing in its lines. An arm stops at the first block or fire, so each line is one pass.
+void Bot::MapBombValues(const GameState& s, int me) {
   int reach = ProfileOf(strength_).enemyReach;
-  int value = 0;
+  auto stops = [&](int cell) { return (s.BlockMap.bytes[cell] & 127) != 0 || s.FireMap.bytes[cell]; };
+  auto crate = [&](int cell) {
+    return (s.BlockMap.bytes[cell] & 127) == 1 && (now_.blocksAfter.bytes[cell] & 127) == 1
+               ? kCrateValue
+               : 0;
+  };
+  bombValues_.fill(0);
   for (int a = 1; a < 5; ++a) {
-    for (int nc = c + kDc[a], nr = r + kDr[a], d = 1;
-         nc >= 0 && nc < kColumns && nr >= 0 && nr < kRows; nc += kDc[a], nr += kDr[a], ++d) {
-      uint8_t block = s.BlockMap(nc, nr) & 127;
-      if (block != 0) {
-        if (block == 1 && (now_.blocksAfter(nc, nr) & 127) == 1) value += kCrateValue;
-        break;
+    // Walk against the arm's direction, so the cell an arm from here meets first is known.
+    bool alongRows = kDc[a] != 0;
+    int lines = alongRows ? kRows : kColumns, length = alongRows ? kColumns : kRows;
+    bool backwards = kDc[a] + kDr[a] > 0;
+    for (int line = 0; line < lines; ++line) {
+      int met = 0;  // value of what the arm meets from the cell walked to next
+      for (int i = 0; i < length; ++i) {
+        int along = backwards ? length - 1 - i : i;
+        int cell = alongRows ? Cell(along, line) : Cell(line, along);
+        bombValues_[cell] += static_cast<int16_t>(met);
+        met = stops(cell) ? crate(cell) : met;
       }
-      if (s.FireMap(nc, nr) != 0) break;
-      if (d <= reach) value += kEnemyValue * others_(nc, nr);
     }
   }
-  return value;
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i == me || e.Dead || stops(Cell(e.X, e.Y))) continue;
+    for (int a = 1; a < 5; ++a) {
+      for (int d = 1; d <= reach; ++d) {
+        int cell = Step(e.X + (d - 1) * kDc[a], e.Y + (d - 1) * kDr[a], a);
+        if (cell < 0) break;
+        bombValues_[cell] += kEnemyValue;
+        if (stops(cell)) break;
+      }
+    }
+  }
 }
 
 // How many samples `enemy` needs to reach a cell that will not burn, foreseen in `f`;
 // kNoWayOut when there is none.
-int Bot::EscapeSteps(const GameState& s, int enemy, const Forecast& f, const Way& way) {
-  Search(s, enemy, f, escape_, way);
-  int best = kNoWayOut;
-  for (int16_t step : escape_.safeStep) {
-    if (step >= 0) best = std::min<int>(best, step);
-  }
-  return best;
+int Bot::EscapeSteps(const GameState& s, int enemy, const Forecast& f, Way way) {
+  way.nearestOnly = true;
+  return Search(s, enemy, f, escape_, way);
 }
 
 // Whether, with a bomb laid at `from` (foreseen in withBomb_), the figure standing there finds
 // a way out in time.
 bool Bot::CanEscape(const GameState& s, int me, int from) {
-  Search(s, me, withBomb_, escape_,
-         {.start = from, .stayFirst = true, .wary = ProfileOf(strength_).wary});
-  for (int16_t step : escape_.safeStep) {
-    if (step >= 0 && step <= kMaxEscapeSteps) return true;
-  }
-  return false;
+  return EscapeSteps(s, me, withBomb_,
+                     {.start = from, .stayFirst = true, .wary = ProfileOf(strength_).wary}) <=
+         kMaxEscapeSteps;
 }
 
 // Whether a bomb at `at` (foreseen in withBomb_) leaves another figure in its flames no way
@@ -440,7 +459,8 @@ Wishes Bot::Decide(const GameState& s, int me) {
   }
   // Else lay a bomb here if it does something and there is a way out, else go where one would
   // do the most.
-  if (int here = BombValue(s, p.X, p.Y); here > 0) {
+  MapBombValues(s, me);
+  if (int here = bombValues_[cur]; here > 0) {
     withBomb_.Run(s.BlockMap, s.FireMap, cur);
     bool worth = true;
     if (profile.readsTraps) {
@@ -465,7 +485,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   int best = -1, bestScore = 0;
   for (int i = 0; i < kCells; ++i) {
     if (i == cur || reach_.safeStep[i] < 0) continue;
-    int value = BombValue(s, i / kRows, i % kRows);
+    int value = bombValues_[i];
     int score = value - kStepCost * reach_.safeStep[i];
     if (value > 0 && (best < 0 || score > bestScore)) {
       best = i;

@@ -44,17 +44,19 @@ class Bot {
   // How a search starts. `start` >= 0: from that cell instead of the figure's. `stayFirst`:
   // it stands still for this sample. `wary`: a cell counts as taken from the sample on in
   // which another figure could have walked there. `moved`: a figure that stands at `movedTo`
-  // instead of its cell (-1: nowhere).
+  // instead of its cell (-1: nowhere). `nearestOnly`: it stops at the first cell it can stay on.
   struct Way {
     int start = -1;
     bool stayFirst = false, wary = false;
     int moved = -1, movedTo = -1;
+    bool nearestOnly = false;
   };
-  void Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way);
+  // Returns the samples to the nearest cell it can stay on, kNoWayOut (1000) with none.
+  int Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way);
   bool CanEscape(const GameState& s, int me, int from);
   bool Corners(const GameState& s, int me, int needSteps);
-  int BombValue(const GameState& s, int c, int r) const;
-  int EscapeSteps(const GameState& s, int enemy, const Forecast& f, const Way& way);
+  void MapBombValues(const GameState& s, int me);
+  int EscapeSteps(const GameState& s, int enemy, const Forecast& f, Way way);
   bool Chance(int percent) { return static_cast<int>(dice_() % 100) < percent; }
   Wishes Decide(const GameState& s, int me);
   int Cork(const GameState& s, int me);
@@ -73,6 +75,7 @@ class Bot {
   std::array<int16_t, kCells> toOthers_;  // steps from the nearest other living figure, -1: none
   Grid blocked_;  // solid blocks and figures, 1: cannot be entered
   Grid others_;   // living figures but this one's, per cell
+  std::array<int16_t, kCells> bombValues_;  // what a bomb laid on each cell would do
 };
 
 }  // namespace tillo
