@@ -388,7 +388,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   if (danger && Chance(profile.lateReaction)) return last_ = {};
   // Tired, it is late more and more often to run. A careful bot stays alert while a bomb of
   // its own is on the field, so it never dies of its own bomb for being late.
-  int tired = std::max(0, (samples_ - profile.tiredFrom) / kTiringSamples);
+  int tired = std::clamp((samples_ - profile.tiredFrom) / kTiringSamples, 0, 100);
   if (danger && !(profile.minds && !ownBombs_.empty()) && Chance(tired)) return last_ = {};
   Search(s, me, now_, reach_, {});
   auto move = [&](int m) {

@@ -1,6 +1,7 @@
 // CPU players: the bot's reading of fuses against the game's own countdown, escaping flames on
-// small fields, the keys and joysticks of a CPU player, the choice on the set-up and in
-// tillo.ini, and a round of bots replayed from its journal without them.
+// small fields, the hard bot's care for ways others can cut off and its cutting off of theirs,
+// tiring, the keys and joysticks of a CPU player, the choice on the set-up and in tillo.ini,
+// and a round of bots replayed from its journal without them.
 #include <gtest/gtest.h>
 
 #include "bots/cpu_players.h"
@@ -188,6 +189,95 @@ TEST_F(CpuFixture, BotWaitsForAFlameToPassBeforeCrossingItsLine) {
   }
   EXPECT_FALSE(crossedEarly);
   EXPECT_EQ(game.BlockMap(7, 3) & 127, 0) << "the crate beyond the line is still there";
+}
+
+// A field as a bot sees it: the level picture, figures at their cells, fuses.
+GameState FieldOf(const std::vector<std::string>& rows, const std::vector<std::pair<int, int>>& at,
+                  const std::vector<Fuse>& fuses = {}) {
+  GameState s;
+  std::vector<uint8_t> level = LevelFrom(rows);
+  std::copy(level.begin(), level.end(), s.BlockMap.bytes.begin());
+  s.LastPlayer = static_cast<uint8_t>(at.size() - 1);
+  for (size_t i = 0; i < at.size(); ++i) {
+    s.Players[i].X = static_cast<uint8_t>(at[i].first);
+    s.Players[i].Y = static_cast<uint8_t>(at[i].second);
+  }
+  for (const Fuse& f : fuses) s.FireMap(f.c, f.r) = f.value;
+  return s;
+}
+
+bool Moves(const Wishes& w) {
+  return w.left || w.right || w.up || w.down;
+}
+
+TEST(Bot, HardBotLaysNoBombWhoseOnlyWayOutAnotherCanReachFirst) {
+  // Its bomb by the crate burns row 1 and column 2; the one shelter is (3,3) and beyond.
+  const std::vector<std::string> rows = {
+      "###########",
+      "#x..#######",
+      "##.########",
+      "##........#",
+      "###########",
+  };
+  struct Case {
+    const char* name;
+    int otherColumn;
+    bool bombs;
+  } cases[] = {
+      {"the other far down the corridor", 9, true},
+      {"the other two steps from the shelter", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState s = FieldOf(rows, {{2, 1}, {c.otherColumn, 3}});
+    Bot bot(Strength::kHard, 3);
+    bool bombed = false;
+    for (int sample = 0; sample < 5; ++sample) bombed = bombed || bot.Think(s, 0).bomb;
+    EXPECT_EQ(bombed, c.bombs);
+  }
+}
+
+TEST(Bot, HardBotStepsIntoTheOnlyWayOutOfAFigureRunningFromAFuse) {
+  // The other must leave row 1 through (3,2), just above the bot and safe from the fuse. A bot
+  // that only hunts waits where it is for the flames to pass.
+  GameState s = FieldOf(
+      {
+          "#######",
+          "#.....#",
+          "###.###",
+          "#.....#",
+          "#######",
+      },
+      {{3, 3}, {5, 1}}, {{1, 1, 252}});
+  for (Strength strength : {Strength::kHard, Strength::kNormal}) {
+    Bot bot(strength, 1);
+    Wishes w = bot.Think(s, 0);
+    EXPECT_EQ(w == Wishes{.up = true}, strength == Strength::kHard)
+        << "strength " << static_cast<int>(strength);
+  }
+}
+
+TEST(Bot, TiredHardBotIsLateOnlyForOthersBombs) {
+  // The other figure is walled in at (1,5), out of everybody's way.
+  const std::vector<std::string> rows = {
+      "#########", "#.......#", "#.#.#.#x#", "#.......#", "#########", "#.#",
+  };
+  Bot bot(Strength::kHard, 5);
+  // Four minutes of nothing to do wear it down to the full.
+  GameState quiet = FieldOf({"###", "#.#", "###"}, {{1, 1}, {7, 3}});
+  for (int sample = 0; sample < 2000; ++sample) bot.Think(quiet, 0);
+
+  // A fuse of another's in its row: it stays.
+  EXPECT_FALSE(Moves(bot.Think(FieldOf(rows, {{3, 3}, {1, 5}}, {{1, 3, 245}}), 0)));
+
+  // Beside the crate it lays a bomb of its own (between strolls, tired as it is), and from
+  // that fuse it runs.
+  GameState byCrate = FieldOf(rows, {{7, 3}, {1, 5}});
+  Wishes w;
+  for (int sample = 0; sample < 20 && !w.bomb; ++sample) w = bot.Think(byCrate, 0);
+  ASSERT_TRUE(w.bomb && !Moves(w));
+  byCrate.FireMap(7, 3) = 245;
+  EXPECT_TRUE(Moves(bot.Think(byCrate, 0)));
 }
 
 TEST_F(CpuFixture, CpuPlayerKeysAndJoystickAreTheBotsInARound) {
