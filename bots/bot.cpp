@@ -75,12 +75,13 @@ constexpr int kPressureStart = 20, kPressureSamples = 25;
 constexpr int kCornered = 4;
 constexpr int kNoWayOut = 1000;
 // Careful bots can dodge each other for ever, so a long round wears them down: once tired, it
-// is late to run from others' flames one sample in a hundred more every so many samples.
+// is late to run from flames one sample in a hundred more every so many samples.
 constexpr int kTiringSamples = 5;
 constexpr int kMaxEscapeSteps = 8;  // samples: 24 ticks of the fuse's 29, room for a blocked way
 constexpr int kCrateValue = 10, kEnemyValue = 25, kStepCost = 3;
 
-// Samples sooner than it another figure could walk to a cell for it to count as taken.
+// A cell on a wary way counts as taken when another figure could walk there up to this many
+// samples after it.
 constexpr int kWaryMargin = 1;
 // Cells (as the crow flies) within which it looks for a fleeing figure to cut off.
 constexpr int kCorkReach = 4;
@@ -173,7 +174,6 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
         }
       }
     }
-    out.steps = k + 1;
     if (nextCount == 0) return nearest;  // no way through the flames
     out.lastResort = nextMoves[0];
     std::swap(cells, nextCells);
@@ -214,7 +214,6 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
       moves[count++] = m;
     }
   }
-  out.steps = std::max(out.steps, k);
   return nearest;
 }
 
@@ -372,8 +371,8 @@ Wishes Bot::Think(const GameState& s, int me) {
 
 Wishes Bot::Decide(const GameState& s, int me) {
   const TPlayer& p = s.Players[me];
-  if (p.Dead) return last_ = {};
-  if (strength_ == Strength::kRandom) return last_ = Random(s, me);
+  if (p.Dead) return {};
+  if (strength_ == Strength::kRandom) return Random(s, me);
   Profile profile = ProfileOf(strength_);
   ++samples_;
   others_ = Grid{};
@@ -385,11 +384,11 @@ Wishes Bot::Decide(const GameState& s, int me) {
   now_.Run(s.BlockMap, s.FireMap);
   bool danger = now_.flame[cur] != 0;
   RememberOwnBombs(s);
-  if (danger && Chance(profile.lateReaction)) return last_ = {};
+  if (danger && Chance(profile.lateReaction)) return {};
   // Tired, it is late more and more often to run. A careful bot stays alert while a bomb of
   // its own is on the field, so it never dies of its own bomb for being late.
   int tired = std::clamp((samples_ - profile.tiredFrom) / kTiringSamples, 0, 100);
-  if (danger && !(profile.minds && !ownBombs_.empty()) && Chance(tired)) return last_ = {};
+  if (danger && !(profile.minds && !ownBombs_.empty()) && Chance(tired)) return {};
   Search(s, me, now_, reach_, {});
   auto move = [&](int m) {
     Wishes w;
@@ -397,7 +396,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
     w.right = m == 2;
     w.up = m == 3;
     w.down = m == 4;
-    return last_ = w;
+    return w;
   };
   if (profile.readsTraps) {
     if (int m = Cork(s, me); m >= 0) return move(m);
@@ -438,7 +437,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
       withBomb_.Run(s.BlockMap, s.FireMap, to);
       if (Corners(s, me, kCornered) && CanEscape(s, me, to)) w.bomb = true;
     }
-    return last_ = w;
+    return w;
   }
 
   // Quiet. A careful bot first looks for a trap: a bomb here, or on the cell it steps to now
@@ -453,7 +452,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
       if (Corners(s, me, kNoWayOut) && CanEscape(s, me, to)) {
         Wishes w = move(m);
         w.bomb = true;
-        return last_ = w;
+        return w;
       }
     }
   }
@@ -477,9 +476,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
     }
     if (worth && !Chance(profile.blindBomb)) worth = CanEscape(s, me, cur);
     if (worth) {
-      last_ = {};
-      last_.bomb = true;
-      return last_;
+      return Wishes{.bomb = true};
     }
   }
   int best = -1, bestScore = 0;

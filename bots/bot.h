@@ -38,7 +38,6 @@ class Bot {
   struct Reach {
     std::array<int16_t, kCells> safeStep;  // samples to a cell it can stay in, -1: none
     std::array<int8_t, kCells> firstMove;  // the move of this sample on that way
-    int steps = 0;                         // samples searched
     int8_t lastResort = 0;                 // with no safe cell: the move of the way that burns last
   };
   // How a search starts. `start` >= 0: from that cell instead of the figure's. `stayFirst`:
@@ -66,7 +65,6 @@ class Bot {
 
   Strength strength_;
   std::mt19937 dice_;
-  Wishes last_;
   int samples_ = 0;  // samples of this round it has thought through
   std::vector<int16_t> ownBombs_;  // cells of the fuses it laid
   int lastBombAt_ = -1;            // where the bomb it asked for last sample drops, -1: none
