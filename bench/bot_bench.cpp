@@ -24,7 +24,7 @@ namespace {
 using tillo::GameState;
 using tillo::Strength;
 
-constexpr double kRoundSeconds = 90;
+constexpr double kRoundSeconds = 180;  // long enough for most rounds to end
 constexpr int kTries = 3;
 
 // This thread's CPU time: a think cut in two by another program's turn on the CPU is not
