@@ -127,7 +127,7 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
     if (i != me && i != way.moved) blocked_(e.X, e.Y) = 1;
   }
   if (way.movedTo >= 0) blocked_.bytes[way.movedTo] = 1;
-  // A wary way passes only cells it reaches before any other figure could stand there.
+  // A wary way passes only cells it reaches well before any other figure could stand there.
   auto taken = [&](int cell, int layer) {
     return wary && toOthers_[cell] >= 0 && toOthers_[cell] <= layer + kWaryMargin;
   };
@@ -221,7 +221,9 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
 // standing in its lines. An arm stops at the first block or fire, so each line is one pass.
 void Bot::MapBombValues(const GameState& s, int me) {
   int reach = ProfileOf(strength_).enemyReach;
-  auto stops = [&](int cell) { return (s.BlockMap.bytes[cell] & 127) != 0 || s.FireMap.bytes[cell]; };
+  auto stops = [&](int cell) {
+    return (s.BlockMap.bytes[cell] & 127) != 0 || s.FireMap.bytes[cell];
+  };
   auto crate = [&](int cell) {
     return (s.BlockMap.bytes[cell] & 127) == 1 && (now_.blocksAfter.bytes[cell] & 127) == 1
                ? kCrateValue
@@ -278,8 +280,8 @@ bool Bot::Corners(const GameState& s, int me, int needSteps) {
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
     // Only a figure whose cell the bomb puts in danger, or in danger sooner. It sees the bomb
-  // only at its next sample, so it is taken to stand still for this one, and the bomber to
-  // have left its cell.
+    // only at its next sample, so it is taken to stand still for this one, and the bomber to
+    // have left its cell.
     uint64_t mine = withBomb_.flame[Cell(e.X, e.Y)], before = now_.flame[Cell(e.X, e.Y)];
     if (i == me || e.Dead || mine == before || std::countr_zero(mine) >= std::countr_zero(before))
       continue;
@@ -375,10 +377,6 @@ Wishes Bot::Decide(const GameState& s, int me) {
   if (strength_ == Strength::kRandom) return Random(s, me);
   Profile profile = ProfileOf(strength_);
   ++samples_;
-  others_ = Grid{};
-  for (int i = 0; i <= s.LastPlayer; ++i) {
-    if (i != me && !s.Players[i].Dead) ++others_(s.Players[i].X, s.Players[i].Y);
-  }
   MeasureOthers(s, me);
   int cur = Cell(p.X, p.Y);
   now_.Run(s.BlockMap, s.FireMap);
@@ -412,12 +410,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
     // The nearest way out. A careful bot takes, where it has one, a way no other figure can
     // cut off, and avoids shelters another figure can step into first.
     const Reach* way = &reach_;
-    if (profile.wary) {
-      Search(s, me, now_, escape_, {.wary = true});
-      if (std::any_of(escape_.safeStep.begin(), escape_.safeStep.end(),
-                      [](int16_t step) { return step >= 0; }))
-        way = &escape_;
-    }
+    if (profile.wary && Search(s, me, now_, escape_, {.wary = true}) != kNoWayOut) way = &escape_;
     int best = -1, bestCost = 0;
     for (int i = 0; i < kCells; ++i) {
       if (way->safeStep[i] < 0) continue;

@@ -65,14 +65,13 @@ class Bot {
 
   Strength strength_;
   std::mt19937 dice_;
-  int samples_ = 0;  // samples of this round it has thought through
+  int samples_ = 0;                // samples of this round it has thought through
   std::vector<int16_t> ownBombs_;  // cells of the fuses it laid
   int lastBombAt_ = -1;            // where the bomb it asked for last sample drops, -1: none
   Forecast now_, withBomb_;
   Reach reach_, escape_;
-  std::array<int16_t, kCells> toOthers_;  // steps from the nearest other living figure, -1: none
-  Grid blocked_;  // solid blocks and figures, 1: cannot be entered
-  Grid others_;   // living figures but this one's, per cell
+  std::array<int16_t, kCells> toOthers_;    // steps from the nearest other living figure, -1: none
+  Grid blocked_;                            // solid blocks and figures, 1: cannot be entered
   std::array<int16_t, kCells> bombValues_;  // what a bomb laid on each cell would do
 };
 

@@ -260,7 +260,12 @@ TEST(Bot, HardBotStepsIntoTheOnlyWayOutOfAFigureRunningFromAFuse) {
 TEST(Bot, TiredHardBotIsLateOnlyForOthersBombs) {
   // The other figure is walled in at (1,5), out of everybody's way.
   const std::vector<std::string> rows = {
-      "#########", "#.......#", "#.#.#.#x#", "#.......#", "#########", "#.#",
+      "#########",
+      "#.......#",
+      "#.#.#.#x#",
+      "#.......#",
+      "#########",
+      "#.#",
   };
   Bot bot(Strength::kHard, 5);
   // Four minutes of nothing to do wear it down to the full.
