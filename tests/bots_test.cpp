@@ -42,15 +42,7 @@ struct CpuGame {
     headless.programFolder = dir.path();
     cpus.Attach(game, game);
   }
-  void Advance(uint64_t ms) {
-    uint64_t end = headless.nowMs + ms;
-    while (auto due = headless.timerSet.NextDue()) {
-      if (*due > end) break;
-      headless.nowMs = *due;
-      if (auto id = headless.timerSet.TakeDue(headless.nowMs)) cpus.OnTimer(*id);
-    }
-    headless.nowMs = end;
-  }
+  void Advance(uint64_t ms) { headless.Advance(cpus, ms); }
   // A round of `players` on `level`, CPU players as chosen before.
   void StartRoundOn(const std::vector<uint8_t>& level, int players) {
     dir.Write("Levels/Level1.ptl", level);
@@ -438,15 +430,7 @@ TEST(CpuRound, RecordedRoundOfBotsReplaysWithoutThem) {
   cpus.Attach(game, game);
   recorder.Attach(game, cpus);
   recorder.Create();
-  auto advance = [&](uint64_t ms) {
-    uint64_t end = headless.nowMs + ms;
-    while (auto due = headless.timerSet.NextDue()) {
-      if (*due > end) break;
-      headless.nowMs = *due;
-      if (auto id = headless.timerSet.TakeDue(headless.nowMs)) recorder.OnTimer(*id);
-    }
-    headless.nowMs = end;
-  };
+  auto advance = [&](uint64_t ms) { headless.Advance(recorder, ms); };
   recorder.OnButtonClick(1);
   advance(6500);
   headless.keysDown = {VK_RETURN};  // the main menu's first item: the set-up

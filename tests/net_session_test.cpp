@@ -32,15 +32,7 @@ struct Machine {
     net.LoadRow();
   }
   // Advances the virtual clock by `ms`, delivering the due ticks to the session.
-  void Advance(uint64_t ms) {
-    uint64_t end = devices.nowMs + ms;
-    while (auto due = devices.timerSet.NextDue()) {
-      if (*due > end) break;
-      devices.nowMs = *due;
-      if (auto id = devices.timerSet.TakeDue(devices.nowMs)) net.OnTimer(*id);
-    }
-    devices.nowMs = end;
-  }
+  void Advance(uint64_t ms) { devices.Advance(net, ms); }
 
   HeadlessPlatform devices;
   Platform real = devices.platform();
