@@ -31,6 +31,7 @@ struct Counting : FormEvents {
   void OnKeyDown(uint16_t key) override { game.OnKeyDown(key); }
   void OnMouseDown(MouseButton b, int x, int y) override { game.OnMouseDown(b, x, y); }
   void OnComboBox1Select(int index) override { game.OnComboBox1Select(index); }
+  void OnOptionSelect(int row, int value) override { game.OnOptionSelect(row, value); }
   void OnButtonClick(int button) override { game.OnButtonClick(button); }
   void OnCheckBox1(bool checked) override { game.OnCheckBox1(checked); }
   const SettingsControls& SettingsView() const override { return game.SettingsView(); }

@@ -54,9 +54,9 @@ Strength CpuPlayers::Choice(int player) const {
 // Other options in the file (the network row) are kept as they are.
 void CpuPlayers::Save() const {
   if (folder_.empty()) return;
-  Options options = LoadOptions(folder_);
-  for (int i = 0; i < kPlayers; ++i) options.values[OptionName(i)] = StrengthName(Choice(i));
-  SaveOptions(folder_, options);
+  std::map<std::string, std::string> choices;
+  for (int i = 0; i < kPlayers; ++i) choices[OptionName(i)] = StrengthName(Choice(i));
+  UpdateOptions(folder_, choices);
 }
 
 bool CpuPlayers::InRound() const {

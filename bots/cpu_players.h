@@ -47,6 +47,7 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   void OnKeyDown(uint16_t virtualKey) override;
   void OnMouseDown(MouseButton button, int x, int y) override { next_->OnMouseDown(button, x, y); }
   void OnComboBox1Select(int index) override { next_->OnComboBox1Select(index); }
+  void OnOptionSelect(int row, int value) override { next_->OnOptionSelect(row, value); }
   void OnButtonClick(int button) override { next_->OnButtonClick(button); }
   void OnCheckBox1(bool checked) override { next_->OnCheckBox1(checked); }
   const SettingsControls& SettingsView() const override { return next_->SettingsView(); }

@@ -2,6 +2,7 @@
 
 #include "core/frame.h"
 #include "core/startup.h"
+#include "frontend/game_options.h"
 #include "frontend/settings_window.h"
 #include "levels/editor.h"
 #include "play/bombs.h"
@@ -53,6 +54,10 @@ void Game::OnButtonClick(int button) {
 
 void Game::OnCheckBox1(bool checked) {
   Controls.CheckBox1 = checked;
+}
+
+void Game::OnOptionSelect(int row, int value) {
+  if (GameScreen == scrSettings) SelectGameOption(*this, row, value);
 }
 
 void FormKeyDown(Game& g, uint16_t key) {

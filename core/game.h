@@ -18,6 +18,7 @@ struct Game : GameState, FormEvents {
   void OnComboBox1Select(int index) override;
   void OnButtonClick(int button) override;
   void OnCheckBox1(bool checked) override;
+  void OnOptionSelect(int row, int value) override;
   const SettingsControls& SettingsView() const override { return Controls; }
 
   // Switches a window timer on or off; on again restarts its interval.

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 
+#include "core/random.h"
 #include "platform/platform.h"
 
 namespace tillo {
@@ -71,6 +71,23 @@ struct TPlayer {
   TJoystick Joystick{};
 };
 
+// Choices beyond the original settings, kept in tillo.ini and carried by every round's journal,
+// so a replay and every machine of a network session play by the recording machine's choices.
+// Each default is the original game; the switches are 0 off, 1 on.
+struct GameOptions {
+  uint8_t Match = 0;           // wins that take a match: 0 (no match), 3, 5 or 10
+  uint8_t TimeLimit = 0;       // s until the field closes in: 0 (never), 60, 120 or 180
+  uint8_t Labels = 0;          // tags over the figures at a round's start, marks on persons
+  uint8_t DeathBeat = 0;       // the field stays a moment after a round is decided
+  uint8_t Pause = 0;           // P or the Pause key freezes a round
+  uint8_t ResponsiveKeys = 0;  // a tap between two samples still counts at the next one
+  uint8_t IntegerScale = 0;    // scale the picture by whole numbers only
+  uint8_t EditorAids = 0;      // start cells, the chosen block and a fairness check in the editor
+  uint8_t Music = 100;         // volume, 0..100 %
+  uint8_t Effects = 100;       // volume, 0..100 %
+  bool operator==(const GameOptions&) const = default;
+};
+
 struct GameState {
   bool DisplayCreated = false;  // AdDraw and AdImageList exist (the start button has run)
 
@@ -99,7 +116,9 @@ struct GameState {
 
   SettingsControls Controls;  // the settings window's controls (captions, CheckBox1, ...)
 
-  std::mt19937 Random;  // seeded once by FormCreate
+  GameOptions Options;  // read from tillo.ini by FormCreate, changed in the settings window
+
+  Pcg32 Random;  // seeded once by FormCreate
 };
 
 }  // namespace tillo

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frontend/game_options.h"
 #include "frontend/settings_file.h"
 #include "frontend/sound_cues.h"
 #include "levels/level_files.h"
@@ -34,6 +35,7 @@ std::string AddPictures(ImageList& images) {
 
 void Button1Click(Game& g) {
   SaveSettings(g);
+  SaveGameOptions(g);
   g.KeyCaptureSlot = 0;
   g.Controls.GroupBox1Visible = false;
   g.platform.form.SetCursor(Cursor::crNone);

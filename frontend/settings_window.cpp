@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/game_options.h"
 #include "frontend/settings_file.h"
 #include "frontend/text_table.h"
 #include "levels/level_files.h"
@@ -33,10 +34,11 @@ void CreateTimers(Game& g) {
 
 void FormCreate(Game& g) {
   CreateTimers(g);
-  g.Random.seed(g.platform.system.Counter());
+  g.Random.Seed(g.platform.system.Counter());
   g.Controls.Caption = std::string("PLUVEN Tillo ") + kVersion;
   g.AppDir = g.platform.system.ProgramFolder();
   LoadSettings(g);
+  LoadGameOptions(g);
   g.GameScreen = scrSettings;
   g.Controls.ComboBox1 = g.Language;
   Form& form = g.platform.form;
@@ -54,6 +56,7 @@ void SprachUmwandlung(Game& g) {
   c.Label1 = Text(g, kTextLanguage);
   c.Label2 = Text(g, kTextKeysFor);
   c.Label3 = Text(g, kTextKeyFor);
+  ShowGameOptions(g);
 }
 
 void ComboBox1Select(Game& g, int index) {

@@ -32,10 +32,9 @@ void PlayExplosion(Game& g) {
 
 void NextStepSound(Game& g) {
   Send(g, "Stop Step" + std::to_string(g.StepSound));
-  std::uniform_int_distribution<int> pick(0, 2);
-  int r;
+  uint32_t r;
   do {
-    r = pick(g.Random);
+    r = g.Random.Below(3);
   } while (r == g.StepSound);
   g.StepSound = static_cast<uint8_t>(r);
   Send(g, "Play Step" + std::to_string(r) + " from 0");

@@ -21,6 +21,8 @@ const char* TagName(Tag tag) {
       return "button click";
     case Tag::CheckBox1:
       return "full-screen check box";
+    case Tag::GameOption:
+      return "game option";
     case Tag::Keys:
       return "key states";
     case Tag::JoyCaps:

@@ -27,6 +27,7 @@ enum class Tag : uint8_t {
   ComboBox1 = 5,
   Button = 6,
   CheckBox1 = 7,
+  GameOption = 8,
   // answers
   Keys = 16,
   JoyCaps = 17,

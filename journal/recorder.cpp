@@ -102,6 +102,13 @@ void Recorder::OnButtonClick(int button) {
   next_->OnButtonClick(button);
 }
 
+void Recorder::OnOptionSelect(int row, int value) {
+  Scope s(*this, Tag::GameOption);
+  s.w().Signed(row);
+  s.w().Signed(value);
+  next_->OnOptionSelect(row, value);
+}
+
 void Recorder::OnCheckBox1(bool checked) {
   Scope s(*this, Tag::CheckBox1);
   s.w().U8(checked);

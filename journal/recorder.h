@@ -61,6 +61,7 @@ class Recorder : public FormEvents,
   void OnComboBox1Select(int index) override;
   void OnButtonClick(int button) override;
   void OnCheckBox1(bool checked) override;
+  void OnOptionSelect(int row, int value) override;
   const SettingsControls& SettingsView() const override { return next_->SettingsView(); }
 
   // Display: start-up answers are recorded, the rest passes.

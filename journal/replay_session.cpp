@@ -88,6 +88,10 @@ void ReplaySession::OnButtonClick(int button) {
   if (!replay_ && live_) live_->OnButtonClick(button);
 }
 
+void ReplaySession::OnOptionSelect(int row, int value) {
+  if (!replay_ && live_) live_->OnOptionSelect(row, value);
+}
+
 void ReplaySession::OnCheckBox1(bool checked) {
   if (!replay_ && live_) live_->OnCheckBox1(checked);
 }

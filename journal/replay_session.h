@@ -37,6 +37,7 @@ class ReplaySession : public FormEvents {
   void OnComboBox1Select(int index) override;
   void OnButtonClick(int button) override;
   void OnCheckBox1(bool checked) override;
+  void OnOptionSelect(int row, int value) override;
   const SettingsControls& SettingsView() const override {
     return live_ ? live_->SettingsView() : noControls_;
   }

@@ -148,6 +148,15 @@ bool Replayer::Step() {
     case Tag::CheckBox1:
       g.OnCheckBox1(r_.U8() != 0);
       break;
+    case Tag::GameOption: {
+      int64_t row = r_.Signed(), value = r_.Signed();
+      if (row < 0 || row >= kOptionRows || value < 0 || value > 100) {
+        Mismatch("the journal sets a game option the window does not have");
+        return false;
+      }
+      g.OnOptionSelect(static_cast<int>(row), static_cast<int>(value));
+      break;
+    }
     default:
       break;
   }

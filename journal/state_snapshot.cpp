@@ -1,6 +1,5 @@
 #include "journal/state_snapshot.h"
 
-#include <sstream>
 #include <type_traits>
 
 #include "journal/journal_format.h"
@@ -77,9 +76,28 @@ void VisitState(State& s, Visit& f) {
   f(c.Label3Visible);
   f(c.CheckBox1);
   f(c.ComboBox1);
-  f(s.Random);
+  f(c.OptionsButton);
+  for (auto& row : c.OptionRows) {
+    f(row.Label);
+    f(row.Choices);
+    f(row.Value);
+    f(row.Slider);
+  }
+  auto& o = s.Options;
+  f(o.Match);
+  f(o.TimeLimit);
+  f(o.Labels);
+  f(o.DeathBeat);
+  f(o.Pause);
+  f(o.ResponsiveKeys);
+  f(o.IntegerScale);
+  f(o.EditorAids);
+  f(o.Music);
+  f(o.Effects);
+  f(s.Random.State);
+  f(s.Random.Increment);
 }
-static_assert(sizeof(GameState) == 7912 && sizeof(TPlayer) == 64,
+static_assert(sizeof(GameState) == 3696 && sizeof(TPlayer) == 64,
               "GameState changed: keep VisitState in step with it");
 
 struct Saver {
@@ -94,10 +112,6 @@ struct Saver {
       w.Varint(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
       w.String(v);
-    } else if constexpr (std::is_same_v<T, std::mt19937>) {
-      std::ostringstream text;
-      text << v;
-      w.String(text.str());
     } else {  // a grid
       w.bytes.insert(w.bytes.end(), v.begin(), v.end());
     }
@@ -118,10 +132,6 @@ struct Loader {
       v = static_cast<T>(r.Varint());
     } else if constexpr (std::is_same_v<T, std::string>) {
       v = r.String();
-    } else if constexpr (std::is_same_v<T, std::mt19937>) {
-      std::istringstream text(r.String());
-      text >> v;
-      if (!text) r.Fail("the journal's random generator state is damaged");
     } else {
       for (uint8_t& b : v) b = r.U8();
     }
@@ -153,7 +163,7 @@ struct Hasher {
       size_t size = v.size();
       Mix(&size, sizeof size);
       Mix(v.data(), size);
-    } else if constexpr (!std::is_same_v<T, std::mt19937>) {
+    } else {
       Mix(v.data(), v.size());
     }
   }

@@ -129,12 +129,10 @@ void NetSession::LoadRow() {
 }
 
 void NetSession::SaveRow() {
-  Options o = LoadOptions(game_.AppDir);
-  o.values["network"] = kModeNames[row_.Mode];
-  o.values["port"] = row_.PortText.data();
-  o.values["address"] = row_.AddressText.data();
-  o.values["keysets"] = std::to_string(row_.LocalSets);
-  SaveOptions(game_.AppDir, o);
+  UpdateOptions(game_.AppDir, {{"network", kModeNames[row_.Mode]},
+                               {"port", row_.PortText.data()},
+                               {"address", row_.AddressText.data()},
+                               {"keysets", std::to_string(row_.LocalSets)}});
 }
 
 void NetSession::Preset(NetMode mode, const std::string& text) {
@@ -189,6 +187,10 @@ void NetSession::OnMouseDown(MouseButton button, int x, int y) {
 void NetSession::OnComboBox1Select(int index) {
   next_.OnComboBox1Select(index);
   Caption();
+}
+
+void NetSession::OnOptionSelect(int row, int value) {
+  next_.OnOptionSelect(row, value);
 }
 
 void NetSession::OnButtonClick(int button) {

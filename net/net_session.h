@@ -46,6 +46,7 @@ class NetSession : public FormEvents {
   void OnKeyDown(uint16_t virtualKey) override;
   void OnMouseDown(MouseButton button, int x, int y) override;
   void OnComboBox1Select(int index) override;
+  void OnOptionSelect(int row, int value) override;
   void OnButtonClick(int button) override;
   void OnCheckBox1(bool checked) override { next_.OnCheckBox1(checked); }
   const SettingsControls& SettingsView() const override { return next_.SettingsView(); }

@@ -92,6 +92,16 @@ enum class MouseButton { mbLeft, mbRight, mbMiddle };
 
 // The settings window's controls as the game sets them; the form shows them while the game
 // has not started and reports their events back.
+// One choice of the settings window's game options: a list of Choices, or with Slider a value
+// 0..100. The game fills the captions; the window reports each change as an event.
+struct OptionRow {
+  std::string Label;
+  std::string Choices;  // the list's items, each ending in '\0'
+  int Value = 0;        // the chosen item's index, or the slider's value
+  bool Slider = false;
+};
+inline constexpr int kOptionRows = 10;
+
 struct SettingsControls {
   std::string Caption;
   std::string GroupBox1, Label1, Label2, Label3, CheckBox1Caption, Button1;
@@ -101,6 +111,8 @@ struct SettingsControls {
   bool Label3Visible = false;
   bool CheckBox1 = true;  // full screen; checked by design
   int ComboBox1 = 0;      // 0 "Deutsch", 1 "English"
+  std::string OptionsButton;  // opens the game options over the settings
+  std::array<OptionRow, kOptionRows> OptionRows{};
 };
 
 // The network row under the settings group: this machine plays alone, hosts a session, or
@@ -125,6 +137,7 @@ class FormEvents {
   virtual void OnComboBox1Select(int index) = 0;
   virtual void OnButtonClick(int button) = 0;  // 1 = start, 2..5 = player key capture
   virtual void OnCheckBox1(bool checked) = 0;
+  virtual void OnOptionSelect(int row, int value) = 0;  // a game option changed
   virtual const SettingsControls& SettingsView() const = 0;
   // The network row, where the sink has one.
   virtual NetworkRow* Network() { return nullptr; }

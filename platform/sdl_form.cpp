@@ -79,6 +79,7 @@ bool UnseenDriverNotAskedFor(std::string& why) {
 
 constexpr uint16_t kEnterKey = 13;
 constexpr uint16_t kSpaceKey = 32;
+constexpr uint16_t kEscapeKey = 27;
 constexpr float kControlsFontPx = 17.0f;  // a dialog font readable at 640 x 480
 
 // The group box and its controls, in window pixels (the group sits at 136, 88).
@@ -154,6 +155,36 @@ void DrawNetworkRow(NetworkRow& row) {
     ImGui::SetCursorPos({kGroupPos.x, top + 52});
     ImGui::TextUnformatted(row.Message.c_str());
   }
+}
+
+// The game options over the settings, in a window of their own that the button above the group
+// opens: a list or a slider per option, each change sent as an event at once.
+void DrawGameOptions(const SettingsControls& c, FormEvents& events, bool& open) {
+  if (!open) return;
+  ImGui::SetNextWindowPos({kDisplayWidth / 2.0f, kDisplayHeight / 2.0f}, ImGuiCond_Always,
+                          {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({360, 0});
+  ImGui::SetNextWindowFocus();
+  if (ImGui::Begin(c.OptionsButton.c_str(), &open,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    for (int r = 0; r < kOptionRows; ++r) {
+      const OptionRow& row = c.OptionRows[r];
+      ImGui::PushID(r);
+      ImGui::AlignTextToFramePadding();
+      ImGui::TextUnformatted(row.Label.c_str());
+      ImGui::SameLine(170);
+      ImGui::SetNextItemWidth(170);
+      int value = row.Value;
+      bool changed = row.Slider ? ImGui::SliderInt("##v", &value, 0, 100, "%d %%")
+                                : ImGui::Combo("##v", &value, row.Choices.c_str());
+      if (changed && value != row.Value) events.OnOptionSelect(r, value);
+      ImGui::PopID();
+    }
+    ImGui::SetCursorPosX(270);
+    if (ImGui::Button("OK", {80, 0})) open = false;
+  }
+  ImGui::End();
 }
 
 }  // namespace
@@ -291,8 +322,9 @@ void SdlForm::Handle(const SDL_Event& e, FormEvents& events) {
       // The start button has the focus: Enter or Space press it, unless this key is taken by
       // a key capture (the group is disabled then, also for the capture's last key).
       const SettingsControls& c = events.SettingsView();
-      bool pressStart = imgui_ && c.GroupBox1Visible && c.GroupBox1Enabled &&
+      bool pressStart = imgui_ && c.GroupBox1Visible && c.GroupBox1Enabled && !optionsOpen_ &&
                         (key == kEnterKey || key == kSpaceKey);
+      if (optionsOpen_ && (key == kEnterKey || key == kEscapeKey)) optionsOpen_ = false;
       events.OnKeyDown(key);
       if (pressStart && !closed_) events.OnButtonClick(1);
       break;
@@ -366,6 +398,11 @@ void SdlForm::DrawSettings(FormEvents& events) {
     ImGui::SetCursorPos(InGroup(120, 264));
     bool start = ImGui::Button(c.Button1.c_str(), {137, 33});
     if (NetworkRow* row = events.Network()) DrawNetworkRow(*row);
+    ImGui::SetCursorPos({kGroupPos.x + kGroupSize.x - 137, kGroupPos.y - 36});
+    if (ImGui::Button(c.OptionsButton.c_str(), {137, 0})) optionsOpen_ = true;
+    ImGui::EndDisabled();
+    ImGui::BeginDisabled(!c.GroupBox1Enabled);
+    DrawGameOptions(c, events, optionsOpen_);
     ImGui::EndDisabled();
     if (c.Label3Visible) Centred(c.Label3.c_str(), InGroup(16, 192), 353);
     ImGui::End();

@@ -168,6 +168,7 @@ class SdlForm : public Form {
   bool listOpen_ = false;
   SDL_Rect listArea_{};
   bool closeList_ = false;
+  bool optionsOpen_ = false;  // the game options' window is over the settings
   uint32_t windowChanges_ = 0;
   uint64_t settingsShown_ = 0;  // fingerprint of the settings picture on the screen
   uint32_t settingsWindowChanges_ = 0;

@@ -101,6 +101,24 @@ TEST(Journal, EachRoundIsKeptAndReplaysFromTheSetUpToTheWinnerScreen) {
   EXPECT_LT(round->size(), 64u * 1024) << "a round's journal stays in the kilobytes";
 }
 
+TEST(Journal, ARoundCarriesTheOptionsItWasPlayedWith) {
+  RecordedGame r(TILLO_GAME_DIR);
+  std::mt19937 random(3);
+  r.Create();
+  r.Option(0, 1);   // a match to 3
+  r.Option(9, 20);  // effects at 20 %
+  r.StartToMenu();
+  r.Press(VK_RETURN);
+  r.Press(VK_RETURN);
+  r.PlayRandomly(random, 90000, 30);
+  const std::vector<uint8_t>* round = r.LastRound();
+  ASSERT_NE(round, nullptr);
+  NullOutputs nothing;
+  Replayer replay(*round, nothing.outputs(), true);
+  ASSERT_TRUE(replay.Begin()) << replay.error();
+  EXPECT_EQ(replay.game().Options, (GameOptions{.Match = 3, .Effects = 20}));
+}
+
 TEST(Journal, BadJournalsAreRefusedWithTheirReason) {
   RecordedGame r(TILLO_GAME_DIR);
   const std::vector<uint8_t> good = ShortSession(r);

@@ -173,7 +173,7 @@ TEST(NetSessionDiffers, AStateThatDiffersFromTheHostsEndsTheJoinedSession) {
     NetWhy want;
   } cases[] = {
       {"a figure", [](Game& g) { g.Players[3].X = 7; }, NetWhy::Broken},
-      {"the random generator", [](Game& g) { g.Random.discard(1); }, NetWhy::Mismatch},
+      {"the random generator", [](Game& g) { g.Random.Next(); }, NetWhy::Mismatch},
   };
   for (const Case& c : cases) {
     Session f;

@@ -60,6 +60,7 @@ class RecordedGame {
   void Click(int button) { recorder_.OnButtonClick(button); }
   void Mouse(MouseButton button, int x, int y) { recorder_.OnMouseDown(button, x, y); }
   void Language(int index) { recorder_.OnComboBox1Select(index); }
+  void Option(int row, int value) { recorder_.OnOptionSelect(row, value); }
   void FullScreen(bool on) { recorder_.OnCheckBox1(on); }
   // Keys held for `ms`, then all let go.
   void Hold(std::set<int> keys, uint64_t ms) {

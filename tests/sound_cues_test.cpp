@@ -54,7 +54,7 @@ TEST_F(SoundCues, EachExplosionPlaysTheExplosionOnce) {
 TEST_F(SoundCues, FirstStepOfARoundStopsStep0AndPlaysAnother) {
   for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    g().Random.seed(seed);
+    g().Random.Seed(seed);
     g().StepSound = 0;
     headless.sounds.clear();
     NextStepSound(g());
@@ -67,7 +67,7 @@ TEST_F(SoundCues, FirstStepOfARoundStopsStep0AndPlaysAnother) {
 }
 
 TEST_F(SoundCues, StepsNeverRepeatAndUseAllThree) {
-  g().Random.seed(12345);
+  g().Random.Seed(12345);
   g().StepSound = 0;
   std::string playing = "0";
   std::set<std::string> used;

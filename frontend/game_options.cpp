@@ -1,0 +1,148 @@
+#include "frontend/game_options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include "frontend/options_file.h"
+
+namespace tillo {
+namespace {
+
+struct Choice {
+  const char* text;  // as written in tillo.ini
+  uint8_t value;
+  std::array<const char*, 2> caption;  // German, English
+};
+
+// One row of the options: its name in tillo.ini, the field it sets, its caption, and its
+// choices; a row without choices is a slider of 0..100.
+struct OptionDef {
+  const char* name;
+  uint8_t GameOptions::*field;
+  std::array<const char*, 2> caption;
+  std::vector<Choice> choices;
+};
+
+const std::vector<Choice> kOffOn = {{"off", 0, {"Aus", "Off"}}, {"on", 1, {"An", "On"}}};
+
+const std::array<OptionDef, kOptionRows> kOptionDefs = {{
+    {"match",
+     &GameOptions::Match,
+     {"Match bis Siege", "Match to wins"},
+     {{"0", 0, {"Aus", "Off"}},
+      {"3", 3, {"3", "3"}},
+      {"5", 5, {"5", "5"}},
+      {"10", 10, {"10", "10"}}}},
+    {"timelimit",
+     &GameOptions::TimeLimit,
+     {"Plötzlicher Tod nach", "Sudden death after"},
+     {{"0", 0, {"Nie", "Never"}},
+      {"60", 60, {"60 s", "60 s"}},
+      {"120", 120, {"120 s", "120 s"}},
+      {"180", 180, {"180 s", "180 s"}}}},
+    {"labels", &GameOptions::Labels, {"Wer ist wer", "Who is who"}, kOffOn},
+    {"deathbeat", &GameOptions::DeathBeat, {"Kurzer Halt am Ende", "Death beat"}, kOffOn},
+    {"pause", &GameOptions::Pause, {"Pause (P)", "Pause (P)"}, kOffOn},
+    {"keys",
+     &GameOptions::ResponsiveKeys,
+     {"Tasten", "Keys"},
+     {{"sampled", 0, {"Abgetastet", "Sampled"}}, {"responsive", 1, {"Direkt", "Responsive"}}}},
+    {"scale",
+     &GameOptions::IntegerScale,
+     {"Vergrößerung", "Scaling"},
+     {{"fit", 0, {"Einpassen", "Fit"}}, {"integer", 1, {"Ganzzahlig", "Integer"}}}},
+    {"editoraids", &GameOptions::EditorAids, {"Editorhilfen", "Editor aids"}, kOffOn},
+    {"music", &GameOptions::Music, {"Musik", "Music"}, {}},
+    {"effects", &GameOptions::Effects, {"Effekte", "Effects"}, {}},
+}};
+
+// The value `text` names in row `def`, or nothing when the row does not know it.
+std::optional<uint8_t> Parse(const OptionDef& def, const std::string& text) {
+  if (def.choices.empty()) {
+    int value = -1;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 100)
+      return std::nullopt;
+    return static_cast<uint8_t>(value);
+  }
+  for (const Choice& c : def.choices) {
+    if (text == c.text) return c.value;
+  }
+  return std::nullopt;
+}
+
+std::string Text(const OptionDef& def, uint8_t value) {
+  if (def.choices.empty()) return std::to_string(value);
+  for (const Choice& c : def.choices) {
+    if (value == c.value) return c.text;
+  }
+  return def.choices.front().text;
+}
+
+// The row's control value for an option value: a choice's index, or the slider's value.
+int ControlValue(const OptionDef& def, uint8_t value) {
+  for (size_t i = 0; i < def.choices.size(); ++i) {
+    if (def.choices[i].value == value) return static_cast<int>(i);
+  }
+  return def.choices.empty() ? value : 0;
+}
+
+std::string OptionsPath(const Game& g) {
+  return g.AppDir + kOptionsFileName;
+}
+
+}  // namespace
+
+void LoadGameOptions(Game& g) {
+  auto bytes = g.platform.files.ReadFileStart(OptionsPath(g), kMaxOptionsBytes);
+  Options file = bytes ? ParseOptions(*bytes) : Options{};
+  g.Options = {};
+  for (const OptionDef& def : kOptionDefs) {
+    if (auto value = Parse(def, file.Get(def.name))) g.Options.*def.field = *value;
+  }
+}
+
+void SaveGameOptions(Game& g) {
+  auto bytes = g.platform.files.ReadFileStart(OptionsPath(g), kMaxOptionsBytes + 1);
+  std::vector<uint8_t> old = bytes ? std::move(*bytes) : std::vector<uint8_t>{};
+  if (old.size() > kMaxOptionsBytes) return;  // not a file the game wrote: leave it be
+  // A player who never changed an option gets no file of them.
+  if (!bytes && g.Options == GameOptions{}) return;
+  std::map<std::string, std::string> changes;
+  for (const OptionDef& def : kOptionDefs) changes[def.name] = Text(def, g.Options.*def.field);
+  std::string text = UpdatedOptionsText(old, changes);
+  if (std::equal(text.begin(), text.end(), old.begin(), old.end())) return;
+  g.platform.files.ReplaceFile(OptionsPath(g),
+                               {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+void ShowGameOptions(Game& g) {
+  const int language = g.Language == 0 ? 0 : 1;
+  g.Controls.OptionsButton = language == 0 ? "Spieloptionen ..." : "Game options ...";
+  for (int r = 0; r < kOptionRows; ++r) {
+    const OptionDef& def = kOptionDefs[r];
+    OptionRow& row = g.Controls.OptionRows[r];
+    row.Label = def.caption[language];
+    row.Choices.clear();
+    for (const Choice& c : def.choices) (row.Choices += c.caption[language]) += '\0';
+    row.Slider = def.choices.empty();
+    row.Value = ControlValue(def, g.Options.*def.field);
+  }
+}
+
+void SelectGameOption(Game& g, int row, int value) {
+  if (row < 0 || row >= kOptionRows) return;
+  const OptionDef& def = kOptionDefs[row];
+  if (def.choices.empty()) {
+    if (value < 0 || value > 100) return;
+    g.Options.*def.field = static_cast<uint8_t>(value);
+  } else {
+    if (value < 0 || value >= static_cast<int>(def.choices.size())) return;
+    g.Options.*def.field = def.choices[value].value;
+  }
+  g.Controls.OptionRows[row].Value = value;
+}
+
+}  // namespace tillo

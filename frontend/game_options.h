@@ -1,0 +1,19 @@
+// The game options: read from tillo.ini at start, shown in the settings window's options in the
+// window's language, changed there one event at a time and written back by the start button.
+#pragma once
+
+#include "core/game.h"
+
+namespace tillo {
+
+// Reads the options through the platform's files; a missing file or a value the game does not
+// know leaves that option at its default.
+void LoadGameOptions(Game& g);
+// Writes the options' own lines of tillo.ini and keeps every other line.
+void SaveGameOptions(Game& g);
+// Fills the settings window's option rows: captions in the window's language, current values.
+void ShowGameOptions(Game& g);
+// A change in row `row` of the settings window; values outside the row's choices are ignored.
+void SelectGameOption(Game& g, int row, int value);
+
+}  // namespace tillo

@@ -1,0 +1,125 @@
+#include "frontend/game_options.h"
+
+#include <gtest/gtest.h>
+
+#include "core/random.h"
+#include "frontend/options_file.h"
+#include "frontend/settings_window.h"
+#include "test_support.h"
+
+namespace tillo::test {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
+std::string Str(const std::vector<uint8_t>& b) {
+  return {b.begin(), b.end()};
+}
+
+using GameOptionsTest = GameFixture;
+
+TEST_F(GameOptionsTest, TilloIniSetsKnownValuesAndLeavesTheRestAtTheOriginalGame) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    GameOptions want;
+  } cases[] = {
+      {"no file", "", {}},
+      {"every option",
+       "match=5\ntimelimit=120\nlabels=on\ndeathbeat=on\npause=on\nkeys=responsive\n"
+       "scale=integer\neditoraids=on\nmusic=40\neffects=0\n",
+       {5, 120, 1, 1, 1, 1, 1, 1, 40, 0}},
+      {"values the game does not know",
+       "match=4\ntimelimit=30\nlabels=yes\nkeys=fast\nmusic=101\neffects=-1\nscale=\n",
+       {}},
+      {"among a user's own lines", "# mine\nplayer1=hard\nmusic = 7 \r\nfoo\n", {.Music = 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.ini.empty()) dir.Write(kOptionsFileName, Bytes(c.ini));
+    Create();
+    EXPECT_EQ(g().Options, c.want);
+    std::filesystem::remove(dir / kOptionsFileName);
+  }
+}
+
+TEST_F(GameOptionsTest, StartWritesOnlyTheOptionsOwnLines) {
+  dir.Write(kOptionsFileName, Bytes("# my notes\r\nplayer2=hard\nmusic=40\nnot an option\n"));
+  Create();
+  SelectGameOption(g(), 0, 2);   // match to 5
+  SelectGameOption(g(), 8, 55);  // music
+  Button1Click(g());
+  EXPECT_EQ(Str(dir.Read(kOptionsFileName)),
+            "# my notes\r\nplayer2=hard\nmusic=55\nnot an option\n"
+            "deathbeat=off\neditoraids=off\neffects=100\nkeys=sampled\nlabels=off\nmatch=5\n"
+            "pause=off\nscale=fit\ntimelimit=0\n");
+}
+
+TEST_F(GameOptionsTest, ATooLargeFileIsReadButNeverRewritten) {
+  std::string big = "music=30\n" + std::string(kMaxOptionsBytes, '#');
+  dir.Write(kOptionsFileName, Bytes(big));
+  Create();
+  EXPECT_EQ(g().Options.Music, 30);
+  SelectGameOption(g(), 8, 90);
+  Button1Click(g());
+  EXPECT_EQ(Str(dir.Read(kOptionsFileName)), big);
+}
+
+TEST_F(GameOptionsTest, SettingsRowsTakeOnlyTheirOwnChoices) {
+  Create();
+  struct Case {
+    int row, value;
+    GameOptions want;
+  } cases[] = {
+      {0, 3, {.Match = 10}},
+      {1, 1, {.TimeLimit = 60}},
+      {5, 1, {.ResponsiveKeys = 1}},
+      {9, 0, {.Effects = 0}},
+      {0, 4, {}},
+      {2, 2, {}},
+      {8, 101, {}},
+      {-1, 0, {}},
+      {kOptionRows, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "=" + std::to_string(c.value));
+    g().Options = {};
+    SelectGameOption(g(), c.row, c.value);
+    EXPECT_EQ(g().Options, c.want);
+  }
+  ComboBox1Select(g(), 0);
+  EXPECT_EQ(g().Controls.OptionRows[1].Label, "Plötzlicher Tod nach");
+  ComboBox1Select(g(), 1);
+  EXPECT_EQ(g().Controls.OptionRows[1].Label, "Sudden death after");
+  EXPECT_EQ(g().Controls.OptionRows[1].Choices, std::string("Never\0"
+                                                            "60 s\0"
+                                                            "120 s\0"
+                                                            "180 s\0",
+                                                            23));
+}
+
+TEST(RandomGenerator, DrawsThePublishedPcg32Sequence) {
+  // The reference generator seeded with state 42 on stream 54.
+  Pcg32 r;
+  r.State = 0;
+  r.Increment = (54u << 1) | 1u;
+  r.Next();
+  r.State += 42;
+  r.Next();
+  for (uint32_t want :
+       {0xa15c02b7u, 0x7b47f409u, 0xba1d3330u, 0x83d2f293u, 0xbfa4784bu, 0xcbed606eu}) {
+    EXPECT_EQ(r.Next(), want);
+  }
+}
+
+TEST(RandomGenerator, DrawsBelowABoundEvenly) {
+  Pcg32 r;
+  r.Seed(7);
+  std::array<int, 3> counts{};
+  for (int i = 0; i < 30000; ++i) ++counts.at(r.Below(3));
+  for (int c : counts) EXPECT_NEAR(c, 10000, 400);
+}
+
+}  // namespace
+}  // namespace tillo::test
