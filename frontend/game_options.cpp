@@ -120,7 +120,8 @@ void SaveGameOptions(Game& g) {
 
 void ShowGameOptions(Game& g) {
   const int language = g.Language == 0 ? 0 : 1;
-  g.Controls.OptionsButton = language == 0 ? "Spieloptionen ..." : "Game options ...";
+  g.Controls.OptionsButton = language == 0 ? "Spiel ..." : "Game ...";
+  g.Controls.OptionsTitle = language == 0 ? "Spiel" : "Game";
   for (int r = 0; r < kOptionRows; ++r) {
     const OptionDef& def = kOptionDefs[r];
     OptionRow& row = g.Controls.OptionRows[r];

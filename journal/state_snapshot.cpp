@@ -77,6 +77,7 @@ void VisitState(State& s, Visit& f) {
   f(c.CheckBox1);
   f(c.ComboBox1);
   f(c.OptionsButton);
+  f(c.OptionsTitle);
   for (auto& row : c.OptionRows) {
     f(row.Label);
     f(row.Choices);
@@ -97,7 +98,7 @@ void VisitState(State& s, Visit& f) {
   f(s.Random.State);
   f(s.Random.Increment);
 }
-static_assert(sizeof(GameState) == 3696 && sizeof(TPlayer) == 64,
+static_assert(sizeof(GameState) == 3728 && sizeof(TPlayer) == 64,
               "GameState changed: keep VisitState in step with it");
 
 struct Saver {

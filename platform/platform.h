@@ -111,7 +111,7 @@ struct SettingsControls {
   bool Label3Visible = false;
   bool CheckBox1 = true;  // full screen; checked by design
   int ComboBox1 = 0;      // 0 "Deutsch", 1 "English"
-  std::string OptionsButton;  // opens the game options over the settings
+  std::string OptionsButton, OptionsTitle;  // opens the game options over the settings
   std::array<OptionRow, kOptionRows> OptionRows{};
 };
 

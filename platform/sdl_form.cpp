@@ -164,8 +164,7 @@ void DrawGameOptions(const SettingsControls& c, FormEvents& events, bool& open) 
   ImGui::SetNextWindowPos({kDisplayWidth / 2.0f, kDisplayHeight / 2.0f}, ImGuiCond_Always,
                           {0.5f, 0.5f});
   ImGui::SetNextWindowSize({360, 0});
-  ImGui::SetNextWindowFocus();
-  if (ImGui::Begin(c.OptionsButton.c_str(), &open,
+  if (ImGui::Begin(c.OptionsTitle.c_str(), &open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                        ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings)) {
     for (int r = 0; r < kOptionRows; ++r) {
