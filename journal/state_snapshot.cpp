@@ -98,8 +98,10 @@ void VisitState(State& s, Visit& f) {
   f(s.Random.State);
   f(s.Random.Increment);
 }
+#if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
 static_assert(sizeof(GameState) == 3728 && sizeof(TPlayer) == 64,
               "GameState changed: keep VisitState in step with it");
+#endif
 
 struct Saver {
   JournalWriter w;
