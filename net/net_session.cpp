@@ -115,8 +115,9 @@ void NetSession::Caption() {
   row_.Sets = de ? "Tastensätze hier" : "Key sets here";
 }
 
-void NetSession::LoadRow() {
-  Options o = LoadOptions(game_.AppDir);
+void NetSession::LoadRow(const std::string& folder) {
+  optionsFolder_ = folder;
+  Options o = LoadOptions(folder);
   std::string mode = o.Get("network", "local");
   for (int m = 0; m < 3; ++m) {
     if (mode == kModeNames[m]) row_.Mode = m;
@@ -129,12 +130,12 @@ void NetSession::LoadRow() {
 }
 
 void NetSession::SaveRow() {
-  Options o = LoadOptions(game_.AppDir);
+  Options o = LoadOptions(optionsFolder_);
   o.values["network"] = kModeNames[row_.Mode];
   o.values["port"] = row_.PortText.data();
   o.values["address"] = row_.AddressText.data();
   o.values["keysets"] = std::to_string(row_.LocalSets);
-  SaveOptions(game_.AppDir, o);
+  SaveOptions(optionsFolder_, o);
 }
 
 void NetSession::Preset(NetMode mode, const std::string& text) {

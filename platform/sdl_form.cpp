@@ -158,7 +158,7 @@ void DrawNetworkRow(NetworkRow& row) {
 
 }  // namespace
 
-SdlForm::SdlForm() {
+SdlForm::SdlForm(const std::string& dataFolder) {
   CatchQuitSignals();
   if (UnseenDriverNotAskedFor(error_)) return;
   window_ = SDL_CreateWindow("PLUVEN Tillo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -168,7 +168,7 @@ SdlForm::SdlForm() {
     return;
   }
   std::string error;
-  if (SDL_Surface* icon = LoadPng("Grafik/Icon.png", error)) {
+  if (SDL_Surface* icon = LoadPng(dataFolder + "Grafik/Icon.png", error)) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
