@@ -11,10 +11,11 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 from harness import (SKIP, TOOLS, Pictures, Session, cell_origin, check, confirm, is_menu,
-                     is_play, is_winner, run_main, same_area, select_menu,
-                     to_main_menu)
+                     is_play, is_settings_dialog, is_winner, run_main, same_area, select_menu,
+                     to_main_menu, FULLSCREEN_BOX)
 
 NOBODY = 65534  # uid and gid of nobody / nogroup on Debian
 SHIPPED_LEVELS = 12
@@ -137,10 +138,16 @@ def test():
         data = os.path.join(home, ".local/share/tillo")
         with InstalledSession(binary, elsewhere, home, as_nobody) as s:
             pictures = Pictures(shared)
+            s.wait_screen(is_settings_dialog, 20, "the settings dialog")
+            s.click(*FULLSCREEN_BOX)  # windowed, for the screenshots
+            time.sleep(0.3)
             to_main_menu(s)
             settings = os.path.join(config, "pluven.dat")
-            check(os.path.isfile(settings) and os.path.getsize(settings) == 42,
-                  "Start did not write %s" % settings)
+            check(os.path.isfile(settings), "Start did not write %s" % settings)
+            with open(settings, "rb") as f:
+                written = f.read()
+            check(len(written) == 42 and written[1] == 0,
+                  "%s does not hold the windowed settings Start saved: %r" % (settings, written))
 
             play_self_bombing_round(s, pictures)
             replays = os.path.join(data, "Replays")
