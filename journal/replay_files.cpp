@@ -1,7 +1,5 @@
 #include "journal/replay_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

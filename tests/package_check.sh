@@ -22,6 +22,6 @@ dpkg-deb -f "$deb" Package Version Section Depends
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml
-# Errors fail; the warnings left are listed in the README's Install section, with why.
-lintian --fail-on error --suppress-tags-from-file /dev/null "$deb"
+# Errors and warnings fail; lintian's informational notes are shown.
+lintian --fail-on error,warning --display-info "$deb"
 echo "the package passes lintian, desktop-file-validate and appstreamcli"
