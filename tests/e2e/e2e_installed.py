@@ -18,7 +18,6 @@ from harness import (SKIP, TOOLS, Pictures, Session, cell_origin, check, confirm
                      to_main_menu, FULLSCREEN_BOX)
 
 NOBODY = 65534  # uid and gid of nobody / nogroup on Debian
-SHIPPED_LEVELS = 12
 CRATE = (132, 8)  # the editor palette's crate
 
 
@@ -158,7 +157,8 @@ def test():
             for where in (work, root, home):
                 check(where.encode() not in journal, "the journal names the folder %s" % where)
 
-            number = SHIPPED_LEVELS + 1
+            number = 1 + sum(1 for name in os.listdir(os.path.join(shared, "Levels"))
+                             if name.startswith("Level"))
             drawn = save_level_with_a_crate(s, pictures, number)
             level = os.path.join(data, "Levels", "Level%d.ptl" % number)
             check(os.path.isfile(level) and os.path.getsize(level) == 1120,
