@@ -8,8 +8,9 @@ cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libmpg123-dev libpng-dev libfontconfig-dev libimgui-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libenet-dev lame fonts-dejavu-core fonts-liberation2"
-TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox libsox-fmt-mp3 python3 xfonts-base"
+  libenet-dev lame fonts-dejavu-core fonts-liberation2 dpkg-dev file"
+TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox libsox-fmt-mp3 python3 xfonts-base
+  lintian desktop-file-utils appstream"
 
 install() {
   missing=""

@@ -1,7 +1,8 @@
 // The program: the window as the settings dialog, then the game, until the window closes.
 // Every round is recorded; `--replay FILE` shows a recorded journal in the window instead, and
 // `--replay FILE --headless` runs it without a window and prints how it ended. `--host [PORT]`
-// and `--join ADDRESS[:PORT]` open the settings window with the network row filled in.
+// and `--join ADDRESS[:PORT]` open the settings window with the network row filled in;
+// `--help` and `--version` tell about the program.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "bots/cpu_players.h"
 #include "core/game.h"
 #include "core/startup.h"
+#include "core/usage.h"
 #include "frontend/settings_file.h"
 #include "journal/recorder.h"
 #include "journal/replay_session.h"
@@ -22,10 +24,13 @@ namespace {
 
 constexpr int kBadJournal = 2;
 
+// Help in German for any German locale, else in English.
+bool German() {
+  return (tillo::SdlSystem().GetSystemDefaultLangID() & 0x3ff) == 0x07;
+}
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: tillo [--replay FILE [--headless] | --host [PORT] | --join "
-               "ADDRESS[:PORT]]\n");
+  std::fputs(tillo::UsageText(German()).c_str(), stderr);
   return kBadJournal;
 }
 
@@ -62,11 +67,12 @@ int PlayGame(tillo::NetMode mode, const std::string& where) {
   recorder.Create();
   // A save cut short by a kill leaves its temporary file behind, and nothing else removes it.
   // The program does it, not the game, so that replaying a start deletes nothing.
-  tillo::RemoveStaleSettingsTemporaries(game);
-  tillo::RemoveStaleLevelTemporaries(game);
-  recorder.KeepRoundsIn(game.AppDir + "Replays");
-  cpus.KeepChoicesIn(game.AppDir);
-  net.LoadRow();
+  const tillo::GameFolders& folders = sdl.folders();
+  tillo::RemoveStaleSettingsTemporaries(folders.settings);
+  tillo::RemoveStaleLevelTemporaries(folders.user + "Levels/");
+  recorder.KeepRoundsIn(folders.user + "Replays");
+  cpus.KeepChoicesIn(folders.settings);
+  net.LoadRow(folders.settings);
   if (mode != tillo::kNetLocal) net.Preset(mode, where);
   int status = sdl.form().Run(net);
   tillo::FormDestroy(game);
@@ -119,7 +125,13 @@ int main(int argc, char** argv) {
   bool headless = false;
   tillo::NetMode mode = tillo::kNetLocal;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(tillo::HelpText(German()).c_str(), stdout);
+      return EXIT_SUCCESS;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs(tillo::VersionText().c_str(), stdout);
+      return EXIT_SUCCESS;
+    } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
       replay = argv[++i];
     } else if (std::strcmp(argv[i], "--headless") == 0) {
       headless = true;

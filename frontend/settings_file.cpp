@@ -46,8 +46,8 @@ void LoadSettings(Game& g) {
   SprachUmwandlung(g);
 }
 
-void RemoveStaleSettingsTemporaries(const Game& g) {
-  RemoveStaleTemporaries(g.AppDir, [](std::string_view name) { return name == "pluven.dat"; });
+void RemoveStaleSettingsTemporaries(const std::string& folder) {
+  RemoveStaleTemporaries(folder, [](std::string_view name) { return name == "pluven.dat"; });
 }
 
 // Failing silently is the contract, but through a temporary file so the old one survives.

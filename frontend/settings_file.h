@@ -14,6 +14,6 @@ extern const std::array<std::array<uint16_t, kKeysPerPlayer>, kPlayers> kDefault
 void LoadSettings(Game& g);
 void SaveSettings(Game& g);
 // Removes the temporary files of settings saves that were cut short.
-void RemoveStaleSettingsTemporaries(const Game& g);
+void RemoveStaleSettingsTemporaries(const std::string& folder);
 
 }  // namespace tillo

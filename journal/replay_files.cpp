@@ -1,7 +1,5 @@
 #include "journal/replay_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -27,9 +25,9 @@ int ReplayNumber(const std::string& name) {
 
 std::string KeepReplay(const std::string& folder, std::span<const uint8_t> journal) {
   namespace fs = std::filesystem;
-  mkdir(folder.c_str(), 0755);
   std::vector<int> numbers;
   std::error_code error;
+  fs::create_directories(folder, error);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     if (int n = ReplayNumber(entry.path().filename().string())) numbers.push_back(n);
   }

@@ -15,8 +15,8 @@ std::string MenuLevelPath(const GameState& s) {
   return s.AppDir + "Levels/Menue.ptl";
 }
 
-void RemoveStaleLevelTemporaries(const GameState& s) {
-  RemoveStaleTemporaries(s.AppDir + "Levels/", [](std::string_view name) {
+void RemoveStaleLevelTemporaries(const std::string& folder) {
+  RemoveStaleTemporaries(folder, [](std::string_view name) {
     if (name == "Menue.ptl") return true;
     if (!name.starts_with("Level") || !name.ends_with(".ptl")) return false;
     std::string_view number = name.substr(5, name.size() - 9);
@@ -27,7 +27,8 @@ void RemoveStaleLevelTemporaries(const GameState& s) {
 
 void CountLevels(GameState& s, Files& files) {
   s.LevelCount = 0;
-  while (s.LevelCount < kMaxLevels && files.FileExists(LevelPath(s, s.LevelCount + 1))) ++s.LevelCount;
+  while (s.LevelCount < kMaxLevels && files.FileExists(LevelPath(s, s.LevelCount + 1)))
+    ++s.LevelCount;
   if (int{s.EditorLevel} > int{s.LevelCount} - 1) s.EditorLevel = 0;
 }
 

@@ -16,6 +16,6 @@ void CountLevels(GameState& s, Files& files);
 void LoadLevel(GameState& s, Files& files, const std::string& path);
 void SaveLevel(GameState& s, Files& files, const std::string& path);
 // Removes the temporary files of level saves that were cut short (the program was killed).
-void RemoveStaleLevelTemporaries(const GameState& s);
+void RemoveStaleLevelTemporaries(const std::string& folder);
 
 }  // namespace tillo

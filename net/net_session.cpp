@@ -115,8 +115,9 @@ void NetSession::Caption() {
   row_.Sets = de ? "Tastensätze hier" : "Key sets here";
 }
 
-void NetSession::LoadRow() {
-  Options o = LoadOptions(game_.AppDir);
+void NetSession::LoadRow(const std::string& folder) {
+  optionsFolder_ = folder;
+  Options o = LoadOptions(folder);
   std::string mode = o.Get("network", "local");
   for (int m = 0; m < 3; ++m) {
     if (mode == kModeNames[m]) row_.Mode = m;
@@ -129,10 +130,10 @@ void NetSession::LoadRow() {
 }
 
 void NetSession::SaveRow() {
-  UpdateOptions(game_.AppDir, {{"network", kModeNames[row_.Mode]},
-                               {"port", row_.PortText.data()},
-                               {"address", row_.AddressText.data()},
-                               {"keysets", std::to_string(row_.LocalSets)}});
+  UpdateOptions(optionsFolder_, {{"network", kModeNames[row_.Mode]},
+                                 {"port", row_.PortText.data()},
+                                 {"address", row_.AddressText.data()},
+                                 {"keysets", std::to_string(row_.LocalSets)}});
 }
 
 void NetSession::Preset(NetMode mode, const std::string& text) {

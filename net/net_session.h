@@ -27,8 +27,8 @@ class NetSession : public FormEvents {
              FormEvents& next);
   ~NetSession() override;
 
-  // The row as tillo.ini remembers it (the game's folder is known once it is created).
-  void LoadRow();
+  // The row as tillo.ini in `folder` (ending in '/') remembers it; changes are saved there.
+  void LoadRow(const std::string& folder);
   // The row filled in from the command line: host on a port, or join an address.
   void Preset(NetMode mode, const std::string& text);
   // Shows the settings window again once the game display has been let go.
@@ -77,6 +77,7 @@ class NetSession : public FormEvents {
   std::unique_ptr<NetJoin> join_;
   std::unique_ptr<Replayer> replay_;
   std::function<void()> backToSettings_;
+  std::string optionsFolder_;      // where tillo.ini is
   std::vector<std::string> news_;  // the latest news lines, shown for a few seconds
   uint64_t newsUntilMs_ = 0;
   uint64_t hashChecks_ = 0;

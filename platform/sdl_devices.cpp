@@ -119,7 +119,7 @@ void MixCallback(void* sound, Uint8* stream, int bytes) {
 
 }  // namespace
 
-SdlSound::SdlSound(bool play) {
+SdlSound::SdlSound(bool play, std::string dataFolder) : data_(std::move(dataFolder)) {
   SDL_AudioSpec want{}, have{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -185,10 +185,11 @@ void SdlSound::Mix(int16_t* out, int frames) {
 uint32_t SdlSound::Open(const std::string& file, const std::string& name) {
   if (!device_) return MCIERR_CANNOT_LOAD;
   if (aliases_.count(name)) return MCIERR_INVALID_DEVICE_NAME;  // the alias is taken
+  std::string path = file.starts_with('/') ? file : data_ + file;
   struct stat info;
-  if (stat(file.c_str(), &info) != 0) return MCIERR_CANNOT_LOAD;
+  if (stat(path.c_str(), &info) != 0) return MCIERR_CANNOT_LOAD;
   Alias alias;
-  alias.stream = OpenMp3(file);
+  alias.stream = OpenMp3(path);
   if (!alias.stream) return MCIERR_CANNOT_LOAD;
   if (info.st_size <= kStreamAbove) {
     std::vector<int16_t> block(16384);
@@ -250,14 +251,6 @@ uint32_t SdlSound::mciSendString(const std::string& command) {
   return MCIERR_UNRECOGNIZED_COMMAND;
 }
 
-std::string SdlSystem::ProgramFolder() {
-  char* base = SDL_GetBasePath();
-  std::string folder = base ? base : "";
-  SDL_free(base);
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
-
 // The language the user chose, as Windows would number it: the locale variables in POSIX
 // order of precedence, read by name so that a language whose locale files are not installed
 // still counts.
@@ -269,7 +262,20 @@ uint16_t SdlSystem::GetSystemDefaultLangID() {
   return LangIdFromLocale("");
 }
 
-SdlPlatform::SdlPlatform() {
+namespace {
+
+// The running program's folder, ending in '/'.
+std::string ProgramFolder() {
+  char* base = SDL_GetBasePath();
+  std::string folder = base ? base : "";
+  SDL_free(base);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() : files_(FindGameFolders(ProgramFolder())) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // The form catches the quit signals itself (SDL's handlers stay deaf in a message box).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -279,10 +285,11 @@ SdlPlatform::SdlPlatform() {
   SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER |
            SDL_INIT_AUDIO);
   TTF_Init();
-  form_ = std::make_unique<SdlForm>();
-  video_ = std::make_unique<SdlVideo>(*form_);
+  const std::string& data = folders().data;
+  form_ = std::make_unique<SdlForm>(data);
+  video_ = std::make_unique<SdlVideo>(*form_, data);
   joysticks_ = std::make_unique<SdlJoysticks>();
-  sound_ = std::make_unique<SdlSound>();
+  sound_ = std::make_unique<SdlSound>(true, data);
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -295,7 +302,8 @@ SdlPlatform::~SdlPlatform() {
 }
 
 Platform SdlPlatform::platform() {
-  return Platform{*video_, *video_, *video_, *form_, keyboard_, *joysticks_, *sound_, system_, files_};
+  return Platform{*video_,     *video_, *video_, *form_, keyboard_,
+                  *joysticks_, *sound_, system_, files_};
 }
 
 }  // namespace tillo

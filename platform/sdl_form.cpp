@@ -188,7 +188,7 @@ void DrawGameOptions(const SettingsControls& c, FormEvents& events, bool& open) 
 
 }  // namespace
 
-SdlForm::SdlForm() {
+SdlForm::SdlForm(const std::string& dataFolder) {
   CatchQuitSignals();
   if (UnseenDriverNotAskedFor(error_)) return;
   window_ = SDL_CreateWindow("PLUVEN Tillo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -198,7 +198,7 @@ SdlForm::SdlForm() {
     return;
   }
   std::string error;
-  if (SDL_Surface* icon = LoadPng("Grafik/Icon.png", error)) {
+  if (SDL_Surface* icon = LoadPng(dataFolder + "Grafik/Icon.png", error)) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/game_folders.h"
 #include "platform/platform.h"
 
 namespace tillo {
@@ -23,7 +24,8 @@ class SdlForm;
 // Display, image list and canvas share the one renderer.
 class SdlVideo : public Display, public ImageList, public Canvas {
  public:
-  explicit SdlVideo(SdlForm& form) : form_(form) {}
+  // Pictures named by a relative path are read from `dataFolder` ("" the current folder).
+  SdlVideo(SdlForm& form, std::string dataFolder) : form_(form), data_(std::move(dataFolder)) {}
   ~SdlVideo() override;
 
   void SelectPlugin(const std::string& name) override { plugin_ = name; }
@@ -97,6 +99,7 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   void FreeTextCache();
 
   SdlForm& form_;
+  std::string data_;
   std::string plugin_;
   std::string error_;
   SDL_Renderer* renderer_ = nullptr;
@@ -123,7 +126,8 @@ class SdlVideo : public Display, public ImageList, public Canvas {
 
 class SdlForm : public Form {
  public:
-  SdlForm();
+  // The window icon is read from `dataFolder` ("" the current folder).
+  explicit SdlForm(const std::string& dataFolder = "");
   ~SdlForm() override;
   bool ok() const { return window_ != nullptr; }
   std::string error() const { return error_; }
@@ -197,7 +201,8 @@ class SdlJoysticks : public Joysticks {
 class SdlSound : public Sound {
  public:
   // `play` false leaves the device paused: a test then pulls the samples through Mix.
-  explicit SdlSound(bool play = true);
+  // Sound files named by a relative path are read from `dataFolder` ("" the current folder).
+  explicit SdlSound(bool play = true, std::string dataFolder = "");
   ~SdlSound() override;
   uint32_t mciSendString(const std::string& command) override;
   // Adds the playing aliases into `out` (16-bit stereo at 44.1 kHz): the device's callback,
@@ -219,11 +224,13 @@ class SdlSound : public Sound {
   std::map<std::string, Alias> aliases_;  // changed only with the device locked
   std::vector<int32_t> sum_;
   std::vector<int16_t> decoded_;
+  std::string data_;
 };
 
+// The program folder the game sees is the neutral kGameRoot; GameFiles knows the real one.
 class SdlSystem : public System {
  public:
-  std::string ProgramFolder() override;
+  std::string ProgramFolder() override { return kGameRoot; }
   uint16_t GetSystemDefaultLangID() override;
   uint32_t Counter() override { return static_cast<uint32_t>(SDL_GetPerformanceCounter()); }
 };
@@ -235,6 +242,8 @@ class SdlPlatform {
   ~SdlPlatform();
   SdlForm& form() { return *form_; }
   Platform platform();
+  // Where the program, its data and the user's files are.
+  const GameFolders& folders() const { return files_.folders(); }
 
  private:
   std::unique_ptr<SdlForm> form_;
@@ -243,7 +252,7 @@ class SdlPlatform {
   std::unique_ptr<SdlJoysticks> joysticks_;
   std::unique_ptr<SdlSound> sound_;
   SdlSystem system_;
-  DiskFiles files_;
+  GameFiles files_;
 };
 
 }  // namespace tillo

@@ -253,7 +253,7 @@ void SdlVideo::Free() {
 std::string SdlVideo::Add(const std::string& name, const std::string& file, int patternWidth,
                           int patternHeight) {
   std::string error;
-  SDL_Surface* rgba = LoadPng(file, error);
+  SDL_Surface* rgba = LoadPng(file.starts_with('/') ? file : data_ + file, error);
   if (!rgba) return "Cannot load the picture \"" + file + "\": " + error;
   Image image;
   image.texture = SDL_CreateTextureFromSurface(renderer_, rgba);

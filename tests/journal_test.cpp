@@ -260,7 +260,9 @@ TEST(ReplayFiles, TheNewestTwentyAreKept) {
   EXPECT_TRUE(names.count("Replay00006.tlj"));
   EXPECT_TRUE(names.count("Replay00025.tlj"));
   EXPECT_EQ(dir.Read("Replays/Replay00025.tlj"), journal);
-  EXPECT_EQ(KeepReplay(dir / "notes.txt/sub", journal), "") << "a folder that cannot be made";
+  EXPECT_EQ(KeepReplay(folder + "/notes.txt/sub", journal), "") << "a file in the folder's way";
+  EXPECT_EQ(KeepReplay(dir / "new/Replays", journal), dir / "new/Replays/Replay00001.tlj")
+      << "the user's data folder is made on the way";
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct Machine {
     devices.programFolder = folder;
     recorder.Attach(game, game);
     recorder.Create();
-    net.LoadRow();
+    net.LoadRow(folder);
   }
   // Advances the virtual clock by `ms`, delivering the due ticks to the session.
   void Advance(uint64_t ms) { devices.Advance(net, ms); }

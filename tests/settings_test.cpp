@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frontend/settings_file.h"
-#include "levels/level_files.h"
 #include "frontend/text_table.h"
+#include "levels/level_files.h"
 #include "play/input.h"
 #include "test_support.h"
 
@@ -283,8 +283,8 @@ TEST_F(Settings, TemporaryFilesOfCutShortSavesAreRemovedAndNoOthers) {
                         "Levels/LevelX.ptl.abcdef", "Levels/Level3.ptl.ab"};
   for (const char* name : kept) dir.Write(name, any);
   Create();
-  RemoveStaleSettingsTemporaries(g());
-  RemoveStaleLevelTemporaries(g());
+  RemoveStaleSettingsTemporaries(g().AppDir);
+  RemoveStaleLevelTemporaries(g().AppDir + "Levels/");
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
     if (e.is_regular_file()) left.push_back(e.path().lexically_relative(dir.path()).string());

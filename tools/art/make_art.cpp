@@ -445,8 +445,21 @@ Image Blocks(const Art& art) {
   return sheet;
 }
 
+constexpr int kDesktopIconSizes[] = {16, 32, 48, 64, 128, 256};  // px
+
 Image Icon(const Art& art) {
   return art.Picture("icon_bomb");
+}
+
+// The desktop's icon at `size` px: the 32 px window icon scaled by whole pixels, else (16 and
+// 48 px) the 16 px bomb of the playfield, which stays crisp where the big one would blur.
+Image DesktopIcon(const Art& art, int size) {
+  const Image small = art.Picture("bomb_1"), big = Icon(art);
+  const Image& source = size % big.w == 0 ? big : small;
+  if (size % source.w != 0) Fail("no whole-pixel icon at " + std::to_string(size) + " px");
+  Image out(size, size);
+  Paste(out, source, 0, 0, size / source.w);
+  return out;
 }
 
 Image Disks(const Art& art) {
@@ -590,8 +603,8 @@ void Save(const Image& image, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <art folder> <output folder>\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s <art folder> <output folder> [<icon theme folder>]\n", argv[0]);
     return 2;
   }
   try {
@@ -605,6 +618,14 @@ int main(int argc, char** argv) {
     Save(Titel(art), out / "Titel.png");
     Save(Buttons(art), out / "Buttons.png");
     Save(Win(art), out / "Win.png");
+    if (argc == 4) {
+      for (int size : kDesktopIconSizes) {
+        const fs::path folder =
+            fs::path(argv[3]) / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+        fs::create_directories(folder);
+        Save(DesktopIcon(art, size), folder / "tillo.png");
+      }
+    }
     art.CheckAllUsed();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_art: %s\n", e.what());
