@@ -175,9 +175,11 @@ TEST(NetHostileHost, AJoinerFacingAFakeHostEndsWithAMessageInTime) {
     EXPECT_LE(joiner.devices.nowMs - start, c.withinMs);
     EXPECT_EQ(joiner.net.ended(), c.want);
     EXPECT_EQ(joiner.net.replay(), nullptr);
-    ASSERT_NE(joiner.net.Network(), nullptr) << "back in the settings window";
-    EXPECT_FALSE(joiner.net.Network()->Message.empty());
-    EXPECT_TRUE(joiner.net.Network()->Enabled);
+    NetworkRow* row = joiner.net.Network();
+    EXPECT_NE(row, nullptr) << "back in the settings window";
+    if (!row) continue;
+    EXPECT_FALSE(row->Message.empty());
+    EXPECT_TRUE(row->Enabled);
   }
 }
 
