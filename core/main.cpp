@@ -15,7 +15,6 @@
 #include "journal/replay_session.h"
 #include "levels/level_files.h"
 #include "net/net_session.h"
-#include "platform/file_io.h"
 #include "platform/sdl_platform.h"
 
 namespace {
