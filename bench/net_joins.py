@@ -70,7 +70,10 @@ def main():
     relay.send_signal(signal.SIGTERM)
     relay.communicate(timeout=10)
 
-    good = [out for code, out in results if code == 0 and int(out.get("hash_checks", 0)) > 0]
+    def got_in(code, out):
+        return code == 0 and int(out.get("hash_checks", 0)) > 0
+
+    good = [out for code, out in results if got_in(code, out)]
     waits = sorted(int(out["welcome_ms"]) for out in good)
     print("joins: %d of %d got in and passed a hash check, %.0f s in all (loss %.0f %% each way)"
           % (len(good), len(results), seconds, 100 * args.loss))
@@ -78,8 +81,9 @@ def main():
         print("start button to welcome: median %d ms, worst %d ms"
               % (statistics.median(waits), waits[-1]))
     for code, out in results:
-        if code != 0:
-            print("FAIL: a join ended with %s: %s" % (out.get("ended"), out.get("message")))
+        if not got_in(code, out):
+            print("FAIL: a join ended (%s) after %s hash checks: %s"
+                  % (out.get("ended"), out.get("hash_checks"), out.get("message")))
     return 0 if len(good) == args.joins else 1
 
 
