@@ -199,7 +199,8 @@ bool Replayer::ExpectPath(Tag tag, const std::string& path) {
 bool Replayer::Initialize(bool) {
   if (!Expect(Tag::DisplayInit)) return false;
   drawing_ = r_.U8() != 0;
-  lastError_ = r_.String();
+  // The game prints what it is told went wrong: a crafted journal must not steer the terminal.
+  lastError_ = Printable(r_.String());
   return drawing_;
 }
 
@@ -215,7 +216,7 @@ void Replayer::Flip() {
 
 std::string Replayer::Add(const std::string&, const std::string&, int, int) {
   if (!Expect(Tag::ImageAdd)) return "";
-  return r_.String();
+  return Printable(r_.String());
 }
 
 int16_t Replayer::GetKeyState(int) {

@@ -150,6 +150,19 @@ TEST(Journal, AJournalsStringsReachTheTerminalEscaped) {
   EXPECT_NE(line.find("game version \\x1B[2J"), std::string::npos) << line;
   EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
 
+  // The game itself prints the display's error, here from the journal.
+  RecordedGame noDisplay(TILLO_GAME_DIR);
+  noDisplay.headless.initializes = false;
+  noDisplay.headless.displayError = "\x1b]0;owned\x07";
+  noDisplay.Create();
+  noDisplay.Click(1);
+  dir.Write("no-display.tlj", noDisplay.Journal());
+  ::testing::internal::CaptureStderr();
+  ReplayHeadless(dir / "no-display.tlj", line);
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("\\x1B]0;owned\\x07"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find('\x1b'), std::string::npos) << printed;
+
   struct Case {
     std::string text, want;
   } cases[] = {
