@@ -3,6 +3,7 @@
 // packets. It prints what the session measured as "name value" lines when it ends.
 //   net_peer --host PORT --folder GAME_DIR --rounds N      hosts, plays N rounds, then leaves
 //   net_peer --join ADDRESS:PORT --folder GAME_DIR         plays until the host leaves
+//   net_peer --join ADDRESS:PORT --folder GAME_DIR --checks N   leaves after N hash checks
 // Each place played here walks a random direction for a few samples, rests, and now and then
 // lays a bomb; the host also walks its menus with Enter. A joined machine times each walk from
 // its key going down to its figure's first step on its screen.
@@ -119,7 +120,8 @@ void Press(const Walker& w, const GameState& keysOf, int set, std::set<int>& dow
   if (w.bomb) down.insert(keys[4]);
 }
 
-int Run(bool hosting, const std::string& where, const std::string& folder, int rounds, int sets) {
+int Run(bool hosting, const std::string& where, const std::string& folder, int rounds, int sets,
+        uint64_t checks) {
   NullOutputs nothing;
   ClockForm form;
   ScriptKeys keyboard;
@@ -150,9 +152,17 @@ int Run(bool hosting, const std::string& where, const std::string& folder, int r
   int played = 0;
   uint64_t roundStart = 0, doneMs = 0, started = RealMs(), lastPrint = started;
   uint8_t lastScreen = scrSettings;
-  uint32_t rtt = 0;  // ENet's last estimate while the session ran
+  uint32_t rtt = 0;         // ENet's last estimate while the session ran
+  uint64_t welcomedMs = 0;  // from the start button to the welcome, once it came
   while (!form.closed) {
     form.now = RealMs();
+    if (!hosting && net.replay() && !welcomedMs) welcomedMs = form.now - started;
+    if (!hosting && checks && net.HashChecks() >= checks) {
+      std::printf("welcome_ms %llu\nhash_checks %llu\n",
+                  static_cast<unsigned long long>(welcomedMs),
+                  static_cast<unsigned long long>(net.HashChecks()));
+      return 0;
+    }
     const GameState* shown = hosting ? &game : net.replay() ? &net.replay()->game() : nullptr;
     if (!hosting && !net.join()) break;  // the host has gone (or refused us)
     if (!hosting && net.replay()) rtt = net.join()->RoundTripMs();
@@ -239,6 +249,7 @@ int main(int argc, char** argv) {
   bool hosting = false;
   std::string where, folder;
   int rounds = 1, sets = 1;
+  uint64_t checks = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--host") {
@@ -252,12 +263,14 @@ int main(int argc, char** argv) {
       rounds = std::atoi(argv[i + 1]);
     } else if (flag == "--sets") {
       sets = std::atoi(argv[i + 1]);
+    } else if (flag == "--checks") {
+      checks = std::strtoull(argv[i + 1], nullptr, 10);
     }
   }
   if (where.empty() || folder.empty()) {
     std::fprintf(stderr,
                  "usage: net_peer --host PORT|--join ADDRESS:PORT --folder GAME_DIR "
-                 "[--rounds N] [--sets N]\n");
+                 "[--rounds N] [--sets N] [--checks N]\n");
     return 2;
   }
   if (folder.back() != '/') folder += '/';
@@ -266,7 +279,7 @@ int main(int argc, char** argv) {
   std::string own = (std::filesystem::temp_directory_path() / "tillo-net-peer-XXXXXX").string();
   if (!mkdtemp(own.data())) return 1;
   std::filesystem::create_directory_symlink(folder + "Levels", own + "/Levels");
-  int status = tillo::Run(hosting, where, own + "/", rounds, sets);
+  int status = tillo::Run(hosting, where, own + "/", rounds, sets, checks);
   std::filesystem::remove_all(own);
   return status;
 }

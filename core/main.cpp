@@ -17,7 +17,6 @@
 #include "journal/replay_session.h"
 #include "levels/level_files.h"
 #include "net/net_session.h"
-#include "platform/file_io.h"
 #include "platform/sdl_platform.h"
 
 namespace {
@@ -80,9 +79,10 @@ int PlayGame(tillo::NetMode mode, const std::string& where) {
 }
 
 int ReplayInWindow(const std::string& path) {
-  auto journal = tillo::ReadFileStart(path, tillo::kMaxJournalBytes);
+  std::string error;
+  auto journal = tillo::ReadJournal(path, error);
   if (!journal) {
-    std::fprintf(stderr, "tillo: %s: cannot read the journal\n", path.c_str());
+    std::fprintf(stderr, "tillo: %s: %s\n", path.c_str(), error.c_str());
     return kBadJournal;
   }
   tillo::SdlPlatform sdl;
@@ -102,7 +102,8 @@ int ReplayInWindow(const std::string& path) {
   }
   tillo::ReplaySession session(real);
   if (!session.Start(std::move(*journal), true)) {
-    std::fprintf(stderr, "tillo: %s: %s\n", path.c_str(), session.error().c_str());
+    std::fprintf(stderr, "tillo: %s: %s\n", path.c_str(),
+                 tillo::Printable(session.error()).c_str());
     return kBadJournal;
   }
   return sdl.form().Run(session);

@@ -1,6 +1,7 @@
 #include "journal/journal_format.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace tillo {
@@ -177,6 +178,54 @@ bool CheckEnd(std::span<const uint8_t> bytes, uint64_t& stateHash, std::string& 
     return false;
   }
   return true;
+}
+
+namespace {
+
+constexpr uint32_t kShortestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};  // UTF-8, by bytes
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  auto escape = [&out](uint8_t byte) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+    out += hex;
+  };
+  for (size_t i = 0; i < text.size();) {
+    auto byte = static_cast<uint8_t>(text[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) {
+        escape(byte);
+      } else {
+        out += static_cast<char>(byte);
+      }
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence passes whole when it is well formed, shortest, and not a C1 control.
+    size_t length = byte > 0xF4 ? 0 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+    uint32_t code = length ? byte & (0x7F >> length) : 0;
+    for (size_t k = 1; k < length; ++k) {
+      auto next = i + k < text.size() ? static_cast<uint8_t>(text[i + k]) : 0;
+      if ((next & 0xC0) != 0x80) {
+        length = 0;
+        break;
+      }
+      code = code << 6 | (next & 0x3F);
+    }
+    bool whole = length && code >= kShortestOfLength[length] && code >= 0xA0 && code <= 0x10FFFF &&
+                 (code < 0xD800 || code > 0xDFFF);
+    if (!whole) {
+      escape(byte);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
 }
 
 }  // namespace tillo

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tillo {
@@ -117,5 +118,9 @@ void WriteEnd(JournalWriter& w, uint64_t stateHash);
 // True when `bytes` ends in an end record whose checksum fits; else `error` says why.
 bool CheckEnd(std::span<const uint8_t> bytes, uint64_t& stateHash, std::string& error);
 inline constexpr size_t kEndRecordSize = 1 + 8 + 8;
+
+// `text` safe for a terminal: control characters (also C1 and the bytes of broken UTF-8) as
+// \xNN, so a journal's or a peer's strings cannot move the cursor or retitle the window.
+std::string Printable(std::string_view text);
 
 }  // namespace tillo

@@ -36,7 +36,9 @@ bool ReplaySession::Start(std::vector<uint8_t> journal, bool standalone) {
 
 void ReplaySession::Stop() {
   error_ = replay_->error();
-  if (!error_.empty()) std::fprintf(stderr, "tillo: the replay stopped: %s\n", error_.c_str());
+  if (!error_.empty()) {
+    std::fprintf(stderr, "tillo: the replay stopped: %s\n", Printable(error_).c_str());
+  }
   if (standalone_) {
     CloseSounds(replay_->game());
     real_.form.Close(error_.empty() ? EXIT_SUCCESS : 2);
@@ -69,7 +71,7 @@ void ReplaySession::OnKeyDown(uint16_t virtualKey) {
   const std::vector<uint8_t>* round = recorder_ ? recorder_->LastRound() : nullptr;
   if (virtualKey == VK_F8 && round && liveGame_->GameScreen == scrWinner) {
     if (!Start(*round, false)) {
-      std::fprintf(stderr, "tillo: the replay cannot start: %s\n", error_.c_str());
+      std::fprintf(stderr, "tillo: the replay cannot start: %s\n", Printable(error_).c_str());
     }
     return;
   }

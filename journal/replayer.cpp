@@ -92,7 +92,8 @@ bool Replayer::Step() {
     return false;
   }
   auto tag = static_cast<Tag>(r_.U8());
-  if (tag == Tag::End && !checkEnd_) {
+  // A live stream has no end: the host leaves instead.
+  if (tag == Tag::End && !checkEnd_ && !live_) {
     finished_ = true;
     return false;
   }
@@ -207,7 +208,8 @@ bool Replayer::ExpectPath(Tag tag, const std::string& path) {
 bool Replayer::Initialize(bool) {
   if (!Expect(Tag::DisplayInit)) return false;
   drawing_ = r_.U8() != 0;
-  lastError_ = r_.String();
+  // The game prints what it is told went wrong: a crafted journal must not steer the terminal.
+  lastError_ = Printable(r_.String());
   return drawing_;
 }
 
@@ -223,7 +225,7 @@ void Replayer::Flip() {
 
 std::string Replayer::Add(const std::string&, const std::string&, int, int) {
   if (!Expect(Tag::ImageAdd)) return "";
-  return r_.String();
+  return Printable(r_.String());
 }
 
 int16_t Replayer::GetKeyState(int) {
@@ -294,22 +296,33 @@ bool Replayer::ReplaceFile(const std::string& path, std::span<const uint8_t>) {
   return ExpectPath(Tag::Replace, path) && r_.U8() != 0;
 }
 
-bool ReplayHeadless(const std::string& path, std::string& line) {
-  std::optional<std::vector<uint8_t>> journal = tillo::ReadFileStart(path, kMaxJournalBytes);
+std::optional<std::vector<uint8_t>> ReadJournal(const std::string& path, std::string& error) {
+  std::optional<std::vector<uint8_t>> journal = tillo::ReadFileStart(path, kMaxJournalBytes + 1);
   if (!journal) {
-    line = "cannot read the journal";
+    error = "cannot read the journal";
+  } else if (journal->size() > kMaxJournalBytes) {
+    error = "the journal is too large (over " + std::to_string(kMaxJournalBytes >> 20) +
+            " MiB): no round of this game makes one";
+    journal.reset();
+  }
+  return journal;
+}
+
+bool ReplayHeadless(const std::string& path, std::string& line) {
+  std::string error;
+  std::optional<std::vector<uint8_t>> journal = ReadJournal(path, error);
+  if (!journal) {
+    line = error;
     return false;
   }
   NullOutputs nothing;
   Replayer replay(*journal, nothing.outputs());
-  if (!replay.Begin()) {
-    line = replay.error();
-    return false;
-  }
-  while (replay.Step()) {
+  if (replay.Begin()) {
+    while (replay.Step()) {
+    }
   }
   if (!replay.error().empty()) {
-    line = replay.error();
+    line = Printable(replay.error());
     return false;
   }
   const Game& g = replay.game();

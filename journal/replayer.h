@@ -155,8 +155,13 @@ class Replayer : public Display,
   std::string lastError_, error_, mark_;
 };
 
+// The journal file at `path` as it is on disk, or nothing and `error` (it cannot be read, or it
+// is larger than kMaxJournalBytes).
+std::optional<std::vector<uint8_t>> ReadJournal(const std::string& path, std::string& error);
+
 // Runs a journal file without a window as fast as it goes. On success `line` is
-// "winner N frames F state HASH"; else `line` is the reason it could not be replayed.
+// "winner N frames F state HASH"; else `line` is the reason it could not be replayed, safe to
+// print (see Printable).
 bool ReplayHeadless(const std::string& path, std::string& line);
 
 }  // namespace tillo

@@ -66,12 +66,17 @@ void NetHost::Receive(uint64_t nowMs) {
   for (size_t n = 0; n < kMaxEventsPerService && enet_host_service(host_, &e, 0) > 0; ++n) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
-        enet_peer_timeout(e.peer, 0, kSilentPeerMs, kSilentPeerMs);
+        // Silence is judged here, by the deadlines; ENet's own end must not come first while
+        // a lost welcome is made up for (two losses in a row take 3.5 s).
+        enet_peer_timeout(e.peer, 0, kFirstKeysMs, kFirstKeysMs);
         // ENet's throttle drops unreliable packets when it sees loss: here those are the
         // copies and keys that make up for loss, so it must never slow down.
         enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                      ENET_PEER_PACKET_THROTTLE_SCALE, 0);
-        peers_.push_back(Peer{.peer = e.peer, .name = Name(e.peer->address), .windowMs = nowMs});
+        peers_.push_back(Peer{.peer = e.peer,
+                              .name = Name(e.peer->address),
+                              .windowMs = nowMs,
+                              .deadlineMs = nowMs + kHelloMs});
         break;
       case ENET_EVENT_TYPE_RECEIVE:
         if (Peer* p = Find(e.peer)) {
@@ -88,6 +93,7 @@ void NetHost::Receive(uint64_t nowMs) {
         break;
     }
   }
+  DropLate(nowMs);
   // A machine that joined during a round plays from the next one.
   if (!InRound(game_)) {
     for (Peer& p : peers_) p.playing = p.welcomed;
@@ -105,7 +111,9 @@ void NetHost::Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs) {
     ++dropped_;
     return;
   }
-  if (p->type == PacketType::Hello && !peer.welcomed) {
+  if (p->type == PacketType::Hello && !peer.greeted) {
+    peer.greeted = true;
+    peer.deadlineMs = nowMs + kFirstKeysMs;
     if (p->gameVersion != kVersion) {
       news_.push_back({NetNews::RefusedVersion, peer.name, p->gameVersion});
       Refuse(peer, RefuseReason::Version);
@@ -123,6 +131,7 @@ void NetHost::Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs) {
   }
   peer.anyKeys = true;
   peer.lastKeys = p->sequence;
+  peer.deadlineMs = nowMs + kSilentPeerMs;
   if (!peer.playing) return;
   for (auto [place, bits] : p->wishes) keys_.SetWishes(place, bits);
 }
@@ -165,6 +174,20 @@ void NetHost::Leave(ENetPeer* enetPeer) {
     if (it->welcomed) news_.push_back({NetNews::Left, it->name, ""});
     peers_.erase(it);
     return;
+  }
+}
+
+// Connections that never said hello, and machines gone silent, would hold ENet's slots and
+// the places for ever.
+void NetHost::DropLate(uint64_t nowMs) {
+  for (size_t i = 0; i < peers_.size();) {
+    if (nowMs < peers_[i].deadlineMs) {
+      ++i;
+      continue;
+    }
+    ENetPeer* late = peers_[i].peer;
+    enet_peer_disconnect_now(late, 0);
+    Leave(late);
   }
 }
 

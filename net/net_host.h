@@ -21,7 +21,10 @@ typedef struct _ENetPacket ENetPacket;
 namespace tillo {
 
 inline constexpr uint32_t kHashEveryMs = 2000;
-inline constexpr uint32_t kSilentPeerMs = 3000;  // a machine this long silent has left
+inline constexpr uint32_t kSilentPeerMs = 3000;  // a joined machine this long silent has left
+inline constexpr uint32_t kHelloMs = 5000;       // a connection without a hello by then goes
+// From the welcome to the machine's first keys: its welcome may be made up for a few times.
+inline constexpr uint32_t kFirstKeysMs = 10000;
 // A joined machine sends about 8 key packets a second; far more is a flood and is dropped.
 inline constexpr int kMaxPacketsPerSecond = 40;
 
@@ -62,7 +65,8 @@ class NetHost {
   struct Peer {
     ENetPeer* peer = nullptr;
     std::string name;
-    uint8_t places = 0;  // bit p: place p is played there
+    uint8_t places = 0;    // bit p: place p is played there
+    bool greeted = false;  // its hello has been answered
     bool welcomed = false;
     bool playing = false;  // joined during a round: watches until the next one
     bool anyKeys = false;
@@ -70,12 +74,14 @@ class NetHost {
     uint32_t sent = 0;      // journal packets sent
     uint64_t windowMs = 0;  // the second packets are counted in
     int inWindow = 0;
+    uint64_t deadlineMs = 0;  // let go unless it says hello, or sends keys, by then
   };
   Peer* Find(ENetPeer* peer);
   void Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs);
   void Welcome(Peer& peer, int localSets);
   void Refuse(Peer& peer, RefuseReason reason);
   void Leave(ENetPeer* peer);
+  void DropLate(uint64_t nowMs);
   void SendTo(Peer& peer, const Packet& p);
 
   Recorder& recorder_;

@@ -49,6 +49,8 @@ bool NetJoin::Connect(const std::string& host, int localSets, uint64_t nowMs) {
     return false;
   }
   host_->maximumPacketSize = kMaxToJoinerBytes;
+  // Fragments of packets not yet whole: one packet of the largest size, and a little more.
+  host_->maximumWaitingData = kMaxToJoinerBytes + kMostEarlyBytes;
   ENetAddress address{};
   if (enet_address_set_host(&address, name.c_str()) != 0) {
     why_ = NetWhy::UnknownHost;
@@ -81,7 +83,10 @@ void NetJoin::Receive(uint64_t nowMs) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         connected_ = true;
-        enet_peer_timeout(peer_, 0, 3000, 3000);
+        // ENet's own end must not come before ours: two losses in a row of the hello or its
+        // answer take 3.5 s to make up for, while the welcome may take 10 s and the journal's
+        // silence ends the session after 3.
+        enet_peer_timeout(peer_, 0, kWelcomeMs, kWelcomeMs);
         // Lost key packets are made up for by the next ones; ENet must not drop more.
         enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                      ENET_PEER_PACKET_THROTTLE_SCALE, 0);
@@ -115,9 +120,10 @@ void NetJoin::Receive(uint64_t nowMs) {
         if (p->type == PacketType::Welcome) {
           welcomed_ = true;
           places_ = p->places;
+          lastNewsMs_ = nowMs;
         }
         if (p->type == PacketType::Journal) {
-          TakeJournal(std::move(*p));
+          TakeJournal(std::move(*p), nowMs);
         } else {
           arrived_.push_back(std::move(*p));
         }
@@ -131,22 +137,27 @@ void NetJoin::Receive(uint64_t nowMs) {
         break;
     }
   }
-  if (!connected_ && !ended_ && nowMs >= startMs_ + kConnectMs) End(NetWhy::NoAnswer);
+  if (!connected_ && nowMs >= startMs_ + kConnectMs) End(NetWhy::NoAnswer);
+  if (!welcomed_ && nowMs >= startMs_ + kWelcomeMs) End(NetWhy::NoAnswer);
+  if (welcomed_ && nowMs >= lastNewsMs_ + kQuietHostMs) End(NetWhy::HostLeft);
   enet_host_flush(host_);
 }
 
 // Each journal packet comes twice, reliably and as a copy that may be lost or come first; they
 // are handed on once each, by sequence.
-void NetJoin::TakeJournal(Packet p) {
-  constexpr size_t kMostEarly = 1024;  // the reliable copy of the first is far behind: broken
+void NetJoin::TakeJournal(Packet p, uint64_t nowMs) {
   if (p.sequence < nextJournal_ || early_.count(p.sequence)) return;  // the other copy
+  earlyBytes_ += p.bytes.size();
   early_.emplace(p.sequence, std::move(p));
   for (auto it = early_.begin(); it != early_.end() && it->first == nextJournal_;) {
+    earlyBytes_ -= it->second.bytes.size();
     arrived_.push_back(std::move(it->second));
     it = early_.erase(it);
     ++nextJournal_;
+    lastNewsMs_ = nowMs;
   }
-  if (early_.size() > kMostEarly) End(NetWhy::Broken, "a gap in the journal");
+  // The reliable copy of the first is far behind: the link, or the host, is broken.
+  if (earlyBytes_ > kMostEarlyBytes) End(NetWhy::Broken, "too much of the journal ahead of a gap");
 }
 
 uint32_t NetJoin::RoundTripMs() const {

@@ -15,7 +15,13 @@ typedef struct _ENetPeer ENetPeer;
 
 namespace tillo {
 
-inline constexpr uint32_t kConnectMs = 5000;  // no answer by then: the host is not there
+inline constexpr uint32_t kConnectMs = 5000;   // no connection by then: the host is not there
+inline constexpr uint32_t kWelcomeMs = 10000;  // no welcome by then: it does not answer
+// After the welcome the host sends every frame and its hash every few seconds: this long
+// without the next journal packet, it has gone.
+inline constexpr uint32_t kQuietHostMs = 3000;
+// Journal packets held while one before them is still on its way (bytes).
+inline constexpr size_t kMostEarlyBytes = 256 * 1024;
 
 // Why a session could not start or ended; the screen says it in the player's language.
 enum class NetWhy {
@@ -61,19 +67,21 @@ class NetJoin {
 
  private:
   void End(NetWhy why, const std::string& detail = "");
-  void TakeJournal(Packet p);
+  void TakeJournal(Packet p, uint64_t nowMs);
 
   std::string version_;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   bool connected_ = false, welcomed_ = false, ended_ = false;
   uint64_t startMs_ = 0;
+  uint64_t lastNewsMs_ = 0;  // the welcome, then each journal packet in order
   int localSets_ = 1;
   uint8_t places_ = 0;
   uint32_t nextJournal_ = 0, keySequence_ = 0;
   uint64_t dropped_ = 0, bytesIn_ = 0, bytesOut_ = 0;
   std::deque<Packet> arrived_;
   std::map<uint32_t, Packet> early_;  // journal packets ahead of one still on its way
+  size_t earlyBytes_ = 0;
   NetWhy why_ = NetWhy::None;
   std::string detail_;
 };

@@ -7,10 +7,13 @@ void NetKeyboard::SetWishes(int place, uint8_t bits) {
   pending_[place] |= bits;
 }
 
-// A key shared by a local and a remote place answers both; a key only remote places use never
-// answers the host's own keyboard, so the host cannot steer a joined player's figure.
+// In a round, a key shared by a local and a remote place answers both; a key only remote
+// places use never answers the host's own keyboard, so the host cannot steer a joined player's
+// figure. Menus, the round set-up and the editor belong to the host: there every key reads its
+// keyboard, and no joined machine's wishes reach them.
 int16_t NetKeyboard::GetKeyState(int virtualKey) {
-  if (!game_ || localPlaces_ >= kPlayers) return real_.GetKeyState(virtualKey);
+  bool inRound = game_ && game_->GameScreen == scrPlay && !game_->EditorMode;
+  if (!inRound || localPlaces_ >= kPlayers) return real_.GetKeyState(virtualKey);
   bool local = false, remote = false, remoteDown = false;
   for (int p = 0; p < kPlayers; ++p) {
     const auto& keys = game_->Players[p].Keys;

@@ -1,6 +1,7 @@
-// The host's keyboard during a network session: the keys of places played on other machines
-// answer those machines' latest wishes, the host's own places answer the real keyboard. It sits
-// below the recorder, so the journal (and every joined machine) sees the answers it gave.
+// The host's keyboard during a network session: in a round, the keys of places played on other
+// machines answer those machines' latest wishes, the host's own places answer the real keyboard;
+// outside a round only the real keyboard answers. It sits below the recorder, so the journal
+// (and every joined machine) sees the answers it gave.
 #pragma once
 
 #include <array>

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/startup.h"
 #include "frontend/options_file.h"
@@ -102,7 +103,7 @@ NetSession::NetSession(Platform& real, NetOverlay& overlay, NetKeyboard& keys, R
 }
 
 NetSession::~NetSession() {
-  if (replay_) CloseSounds(replay_->game());
+  if (sounds_) CloseSounds(replay_->game());
 }
 
 void NetSession::Caption() {
@@ -166,10 +167,11 @@ void NetSession::OnTimer(TimerId id) {
 
 void NetSession::OnKeyDown(uint16_t virtualKey) {
   if (join_) {
-    // A joined machine shows the host's game; Escape is its way out. A key going down is
-    // sampled at once besides the regular samples: it reaches the host's next sample sooner.
-    if (!replay_) return next_.OnKeyDown(virtualKey);
+    // A joined machine shows the host's game; Escape is its way out, also while it connects.
+    // A key going down is sampled at once besides the regular samples: it reaches the host's
+    // next sample sooner.
     if (virtualKey == VK_ESCAPE) return Leave(NetWhy::None);
+    if (!replay_) return next_.OnKeyDown(virtualKey);
     SendSample();
     return;
   }
@@ -294,6 +296,7 @@ bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
     return false;
   }
   OpenSounds(replay_->game());
+  sounds_ = true;
   row_.Message.clear();
   return true;
 }
@@ -301,11 +304,12 @@ bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
 void NetSession::Leave(NetWhy why, std::string detail) {
   ended_ = why;
   if (why != NetWhy::None) {
-    std::fprintf(stderr, "tillo: %s\n", Said(why, detail, false).c_str());
+    std::fprintf(stderr, "tillo: %s\n", Printable(Said(why, detail, false)).c_str());
   }
   overlay_.Show({}, 0, 0);
   if (replay_) {
-    CloseSounds(replay_->game());
+    // A welcome that did not fit leaves a replay without a game, and no sounds to close.
+    if (std::exchange(sounds_, false)) CloseSounds(replay_->game());
     replay_.reset();
     real_.images.Free();
     real_.display.Free();
@@ -330,6 +334,8 @@ void NetSession::HostNews(uint64_t nowMs) {
   while (news_.size() > 2) news_.erase(news_.begin());
   std::vector<std::string> lines;
   if (game_.GameScreen == scrRoundSetup) {
+    // The port bound, which is not the one asked for when that was 0 (any free one).
+    lines.push_back((de ? "Leitet auf Port " : "Hosting on port ") + std::to_string(host_->Port()));
     std::array<std::string, kPlaces> holders = host_->Holders();
     for (int p = 0; p < kPlaces; ++p) {
       std::string who = p < row_.LocalSets   ? (de ? "hier" : "here")

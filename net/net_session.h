@@ -81,6 +81,7 @@ class NetSession : public FormEvents {
   std::vector<std::string> news_;  // the latest news lines, shown for a few seconds
   uint64_t newsUntilMs_ = 0;
   uint64_t hashChecks_ = 0;
+  bool sounds_ = false;   // the replay's sounds are open
   uint32_t frameMs_ = 0;  // the frame timer's interval before a join borrowed it
   NetWhy ended_ = NetWhy::None;
 };

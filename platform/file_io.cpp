@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -95,10 +96,12 @@ std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_
     close(fd);
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes(maxBytes);
+  // What the file holds, not the most a caller would take: a short file costs its size.
+  size_t want = std::min(maxBytes, static_cast<size_t>(info.st_size));
+  std::vector<uint8_t> bytes(want);
   size_t got = 0;
-  while (got < maxBytes) {
-    ssize_t n = read(fd, bytes.data() + got, maxBytes - got);
+  while (got < want) {
+    ssize_t n = read(fd, bytes.data() + got, want - got);
     if (n <= 0) break;  // end of file, or a read error: keep what arrived
     got += static_cast<size_t>(n);
   }

@@ -41,7 +41,7 @@ class HeadlessPlatform : public Display,
     initialized = initializes;
     return initializes;
   }
-  std::string LastError() const override { return "no display in this test"; }
+  std::string LastError() const override { return displayError; }
   bool CanDraw() const override { return initialized; }
   void Clear(Color c) override { draws.push_back({.what = "clear", .color = c}); }
   void BeginScene() override {}
@@ -153,6 +153,7 @@ class HeadlessPlatform : public Display,
 
   // Scripted inputs and failures
   bool initializes = true;
+  std::string displayError = "no display in this test";
   bool cacheLayer = false;
   std::set<std::string> missingPictures;
   std::set<int> keysDown;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "journal/replay_files.h"
 #include "journal/replayer.h"
@@ -154,6 +155,76 @@ TEST(Journal, BadJournalsAreRefusedWithTheirReason) {
   }
 }
 
+// The headless run's line goes to a terminal: a journal's strings must not steer it.
+TEST(Journal, AJournalsStringsReachTheTerminalEscaped) {
+  RecordedGame r(TILLO_GAME_DIR);
+  std::vector<uint8_t> journal = ShortSession(r);
+  const char clear[] = "\x1b[2J";  // as long as "0.55"
+  std::copy(clear, clear + 4, journal.begin() + sizeof kJournalMagic + 2);
+  TempDir dir;
+  dir.Write("crafted.tlj", Resealed(journal, StateHash(r.game())));
+  std::string line;
+  ASSERT_FALSE(ReplayHeadless(dir / "crafted.tlj", line));
+  EXPECT_NE(line.find("game version \\x1B[2J"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+
+  // The game itself prints the display's error, here from the journal.
+  RecordedGame noDisplay(TILLO_GAME_DIR);
+  noDisplay.headless.initializes = false;
+  noDisplay.headless.displayError = "\x1b]0;owned\x07";
+  noDisplay.Create();
+  noDisplay.Click(1);
+  dir.Write("no-display.tlj", noDisplay.Journal());
+  ::testing::internal::CaptureStderr();
+  ReplayHeadless(dir / "no-display.tlj", line);
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("\\x1B]0;owned\\x07"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find('\x1b'), std::string::npos) << printed;
+
+  struct Case {
+    std::string text, want;
+  } cases[] = {
+      {"plain text: Spieler 1", "plain text: Spieler 1"},
+      {"\x1b]0;owned\x07", "\\x1B]0;owned\\x07"},
+      {"line\nbreak\r\x7f", "line\\x0Abreak\\x0D\\x7F"},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac"},  // UTF-8 passes
+      {"\xc2\x9b"
+       "2J",
+       "\\xC2\\x9B2J"},  // C1 control CSI in UTF-8
+      {"\x9b"
+       "2J",
+       "\\x9B2J"},                                             // CSI as one byte
+      {"\xc0\xaf cut \xe2\x82", "\\xC0\\xAF cut \\xE2\\x82"},  // overlong, cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(Printable(c.text), c.want) << c.want;
+}
+
+// A journal is read as large as its file, and one larger than any round is named as such.
+TEST(Journal, AJournalFileIsReadAsLargeAsItIs) {
+  TempDir dir;
+  dir.Write("short.tlj", {1, 2, 3});
+  std::string error;
+  std::optional<std::vector<uint8_t>> small = ReadJournal(dir / "short.tlj", error);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(*small, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_LT(small->capacity(), 4096u) << "memory for what the file holds";
+
+  std::string big = dir / "big.tlj";
+  {
+    std::ofstream out(big, std::ios::binary);  // sparse: no 64 MiB written
+    out.seekp(static_cast<std::streamoff>(kMaxJournalBytes));
+    out.put('\0');
+  }
+  std::string line;
+  EXPECT_FALSE(ReplayHeadless(big, line));
+  EXPECT_NE(line.find("too large"), std::string::npos) << line;
+  EXPECT_EQ(line.find("cut short"), std::string::npos) << line;
+  EXPECT_FALSE(ReadJournal(dir / "missing.tlj", error));
+}
+
 // The recording goes on while the game is changed behind the recorder's back: the journal then
 // holds what this game would not do, and its replay stops at the first event that shows it.
 TEST(Journal, AJournalThatDoesNotFitNamesItsFirstEventThatDidNot) {
@@ -263,6 +334,28 @@ TEST(ReplayFiles, TheNewestTwentyAreKept) {
   EXPECT_EQ(KeepReplay(folder + "/notes.txt/sub", journal), "") << "a file in the folder's way";
   EXPECT_EQ(KeepReplay(dir / "new/Replays", journal), dir / "new/Replays/Replay00001.tlj")
       << "the user's data folder is made on the way";
+}
+
+// A user's file with the largest number a name holds once made every later round overwrite the
+// one after it.
+TEST(ReplayFiles, NumbersThatRunOutKeepNoMoreAndOverwriteNothing) {
+  TempDir dir;
+  std::string folder = dir / "Replays";
+  dir.Write("Replays/Replay999999999.tlj", {9});
+  dir.Write("Replays/Replay7.tlj", {7});  // not a name the game makes
+  EXPECT_EQ(KeepReplay(folder, std::vector<uint8_t>{1}), "");
+  EXPECT_EQ(KeepReplay(folder, std::vector<uint8_t>{2}), "");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"Replay999999999.tlj", "Replay7.tlj"}));
+  EXPECT_EQ(dir.Read("Replays/Replay999999999.tlj"), std::vector<uint8_t>{9});
+
+  TempDir other;
+  other.Write("Replays/Replay7.tlj", {7});
+  EXPECT_EQ(KeepReplay(other / "Replays", std::vector<uint8_t>{1}),
+            other / "Replays/Replay00001.tlj")
+      << "a name the game does not make does not count";
+  EXPECT_EQ(other.Read("Replays/Replay7.tlj"), std::vector<uint8_t>{7});
 }
 
 }  // namespace

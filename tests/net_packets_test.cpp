@@ -111,10 +111,12 @@ TEST(NetPackets, AddressesSplitIntoNameAndPort) {
   }
 }
 
-// The host's keyboard with place 0 played here and places 1..3 elsewhere, default keys.
+// The host's keyboard in a round, with place 0 played here and places 1..3 elsewhere, default
+// keys.
 class NetKeyboardTest : public ::testing::Test {
  protected:
   NetKeyboardTest() {
+    state.GameScreen = scrPlay;
     for (int p = 0; p < kPlayers; ++p) state.Players[p].Keys = kKeys[p];
     keys.Attach(state);
     keys.SetLocalPlaces(1);
@@ -148,6 +150,32 @@ TEST_F(NetKeyboardTest, AShortPressCountsUntilASampleHasReadIt) {
   EXPECT_TRUE(Down(39));
   keys.SampleDone();
   EXPECT_FALSE(Down(39));
+}
+
+// A joined machine's bomb key once walked the host's menu down to "Exit" and ended its program.
+TEST_F(NetKeyboardTest, OutsideARoundOnlyTheHostsKeyboardAnswers) {
+  struct Case {
+    const char* name;
+    uint8_t screen;
+    bool editor;
+  } cases[] = {
+      {"title", scrTitle, false},
+      {"main menu", scrMainMenu, false},
+      {"round set-up", scrRoundSetup, false},
+      {"winner", scrWinner, false},
+      {"editor", scrPlay, true},
+  };
+  for (const Case& c : cases) {
+    state.GameScreen = c.screen;
+    state.EditorMode = c.editor;
+    devices.keysDown = {39};     // here: place 1's right
+    keys.SetWishes(1, 0b10001);  // place 1's machine: left and bomb
+    keys.SetWishes(2, 0b00100);  // place 2's machine: up
+    EXPECT_FALSE(Down(37)) << c.name << ": place 1's left from its machine";
+    EXPECT_FALSE(Down(162)) << c.name << ": place 1's bomb from its machine";
+    EXPECT_FALSE(Down(82)) << c.name << ": place 2's up from its machine";
+    EXPECT_TRUE(Down(39)) << c.name << ": the host's own key, though place 1's";
+  }
 }
 
 TEST_F(NetKeyboardTest, WithoutANetworkEveryPlaceReadsTheKeyboard) {

@@ -14,80 +14,11 @@
 #include <thread>
 
 #include "journal/state_snapshot.h"
-#include "play/input.h"
+#include "net_machines.h"
 #include "play/rounds.h"
-#include "test_support.h"
 
 namespace tillo::test {
 namespace {
-
-constexpr int kLeftJ = 74, kRightCtrl = 163;  // player 1's default left and bomb keys
-
-// One machine as the program wires it: network session, recorder, game.
-struct Machine {
-  explicit Machine(const std::string& folder) {
-    devices.programFolder = folder;
-    recorder.Attach(game, game);
-    recorder.Create();
-    net.LoadRow(folder);
-  }
-  // Advances the virtual clock by `ms`, delivering the due ticks to the session.
-  void Advance(uint64_t ms) { devices.Advance(net, ms); }
-
-  HeadlessPlatform devices;
-  Platform real = devices.platform();
-  NetKeyboard keys{devices};
-  NetOverlay overlay{devices, devices};
-  Platform hosted{overlay, devices, devices, devices,      keys,
-                  devices, devices, devices, devices.files};
-  Recorder recorder{hosted};
-  Platform recorded = recorder.platform();
-  Game game{recorded};
-  NetSession net{real, overlay, keys, recorder, game, recorder};
-};
-
-// A hosting and a joining machine, each in a folder of its own, the host's with two levels.
-struct Session {
-  Session() {
-    // Flames run to the next block: a wall down the middle keeps each half's to itself.
-    std::vector<uint8_t> empty(kCells, 0), walled = empty;
-    for (int r = 0; r < kRows; ++r) walled[20 * kRows + r] = 2;
-    dir.Write("Levels/Menue.ptl", empty);
-    dir.Write("Levels/Level1.ptl", walled);
-  }
-  // Both clocks on by `ms`, with a moment of real time for the packets on their way.
-  void Both(uint64_t ms) {
-    host.Advance(ms);
-    joiner.Advance(ms);
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-  }
-  void StartHost(int localSets) {
-    host.net.Preset(kNetHost, "0");
-    host.net.Network()->LocalSets = localSets;
-    host.net.OnButtonClick(1);
-    ASSERT_NE(host.net.host(), nullptr) << host.net.Network();
-  }
-  void Join(const std::string& address) {
-    joiner.net.Preset(kNetJoin, address);
-    joiner.net.OnButtonClick(1);
-  }
-  std::string HostAddress() { return "127.0.0.1:" + std::to_string(host.net.host()->Port()); }
-  // The host walks through its menus to a round of two with Enter and player 1's left key.
-  void HostKeys() {
-    std::set<int>& down = host.devices.keysDown;
-    down.clear();
-    uint8_t screen = host.game.GameScreen;
-    if (screen == scrRoundSetup && host.game.LastPlayer > 1) {
-      down.insert(kLeftJ);
-    } else if (screen >= scrLogo && screen <= scrRoundSetup && host.devices.nowMs / 240 % 2) {
-      down.insert(VK_RETURN);
-    }
-  }
-  const Game& Replayed() { return joiner.net.replay()->game(); }
-
-  TempDir dir, joinerDir;
-  Machine host{dir.path()}, joiner{joinerDir.path()};
-};
 
 class NetSessionTest : public ::testing::Test, protected Session {};
 
@@ -203,6 +134,82 @@ TEST_F(NetSessionTest, AMachineThatLeavesFreesItsPlaces) {
   EXPECT_EQ(host.net.host()->Machines(), 0);
 }
 
+// A UDP relay between one joining machine and the host that loses the datagrams it is told to,
+// counted each way from 0. Pumped from the test's loop.
+class LosingRelay {
+ public:
+  LosingRelay(uint16_t hostPort, std::set<int> loseUp, std::set<int> loseDown)
+      : loseUp_(std::move(loseUp)), loseDown_(std::move(loseDown)) {
+    front_ = Bound(0);
+    back_ = Bound(0);
+    host_ = Loopback(hostPort);
+  }
+  ~LosingRelay() {
+    close(front_);
+    close(back_);
+  }
+  uint16_t Port() const {
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    getsockname(front_, reinterpret_cast<sockaddr*>(&a), &length);
+    return ntohs(a.sin_port);
+  }
+  void Pump() {
+    uint8_t buffer[2048];
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    ssize_t n;
+    while ((n = recvfrom(front_, buffer, sizeof buffer, MSG_DONTWAIT,
+                         reinterpret_cast<sockaddr*>(&from), &length)) > 0) {
+      joiner_ = from;
+      if (!loseUp_.count(up_++)) Send(back_, buffer, n, host_);
+    }
+    while ((n = recv(back_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+      if (!loseDown_.count(down_++)) Send(front_, buffer, n, joiner_);
+    }
+  }
+
+ private:
+  static sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
+  static int Bound(uint16_t port) {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = Loopback(port);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return s;
+  }
+  static void Send(int s, const uint8_t* data, ssize_t n, const sockaddr_in& to) {
+    sendto(s, data, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+
+  std::set<int> loseUp_, loseDown_;
+  int front_ = -1, back_ = -1;
+  sockaddr_in host_{}, joiner_{};
+  int up_ = 0, down_ = 0;
+};
+
+// Once two losses in a row of the hello outlasted ENet's 3 s and the join ended with "the host
+// has left". Real time here: ENet sends again on its own clock.
+TEST(NetSessionLoss, AJoinSurvivesTheHelloLostThreeTimes) {
+  Session s;
+  s.StartHost(1);
+  LosingRelay relay(s.host.net.host()->Port(), {1, 2, 3}, {});  // 0 is ENet's connect
+  s.Join("127.0.0.1:" + std::to_string(relay.Port()));
+  for (int i = 0; i < 1000 && s.joiner.net.join() && !s.joiner.net.HashChecks(); ++i) {
+    relay.Pump();
+    s.host.Advance(10);
+    s.joiner.Advance(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GT(s.joiner.net.HashChecks(), 0u);
+  EXPECT_EQ(s.joiner.net.ended(), NetWhy::None);
+}
+
 TEST_F(NetSessionTest, SessionsThatCannotStartSaySo) {
   struct Case {
     const char* name;
@@ -299,6 +306,24 @@ TEST_F(NetSessionTest, GarbageAndFloodsAreDroppedAndTheSessionGoesOn) {
   for (int i = 0; i < 300; ++i) Both(10);
   EXPECT_EQ(joiner.net.ended(), NetWhy::None);
   EXPECT_GT(joiner.net.HashChecks(), 0u);
+}
+
+// Hosting on port 0 takes any free one: the host's screen says which.
+TEST_F(NetSessionTest, TheHostShowsThePortItListensOn) {
+  StartHost(1);
+  for (int i = 0; i < 1000 && host.game.GameScreen != scrRoundSetup; ++i) {
+    HostKeys();
+    Both(10);
+  }
+  ASSERT_EQ(host.game.GameScreen, scrRoundSetup);
+  host.devices.draws.clear();
+  host.Advance(100);
+  std::string port = std::to_string(host.net.host()->Port());
+  bool shown = false;
+  for (const auto& d : host.devices.draws) {
+    shown = shown || (d.what == "text" && d.text == "Leitet auf Port " + port);
+  }
+  EXPECT_TRUE(shown) << "port " << port;
 }
 
 TEST_F(NetSessionTest, APortInUseIsRefusedBeforeTheGameStarts) {

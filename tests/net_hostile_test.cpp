@@ -1,0 +1,292 @@
+// Peers that do not play by the rules: a fake host against a joining machine, and connections
+// against a host that never say hello or send keys for places they do not hold. They speak ENet
+// directly, so they can say anything.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "journal/journal_format.h"
+#include "net/protocol.h"
+#include "net_machines.h"
+
+namespace tillo::test {
+namespace {
+
+// One end of a raw ENet link: a listening fake host, or a connecting fake joiner.
+class RawPeer {
+ public:
+  RawPeer() {
+    enet_initialize();
+    ENetAddress any{ENET_HOST_ANY, 0};
+    host_ = enet_host_create(&any, 1, 2, 0, 0);
+  }
+  ~RawPeer() {
+    enet_host_destroy(host_);
+    enet_deinitialize();
+  }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  std::string Address() const {
+    ENetAddress a{};
+    enet_socket_get_address(host_->socket, &a);
+    return "127.0.0.1:" + std::to_string(a.port);
+  }
+  void Connect(uint16_t port) {
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = port;
+    peer_ = enet_host_connect(host_, &to, 2, 0);
+  }
+  // Takes what arrived; the packets it could read are kept, newest last.
+  void Service(bool toHost) {
+    ENetEvent e;
+    while (enet_host_service(host_, &e, 0) > 0) {
+      if (e.type == ENET_EVENT_TYPE_CONNECT) {
+        peer_ = e.peer;
+        connected = true;
+      }
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT) connected = false;
+      if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      if (auto p = Decode({e.packet->data, e.packet->dataLength}, toHost)) heard.push_back(*p);
+      enet_packet_destroy(e.packet);
+    }
+  }
+  void Send(const std::vector<uint8_t>& bytes) {
+    if (!peer_) return;
+    enet_peer_send(peer_, 0,
+                   enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(host_);
+  }
+  void Send(const Packet& p) { Send(Encode(p)); }
+  bool Heard(PacketType type) const {
+    for (const Packet& p : heard) {
+      if (p.type == type) return true;
+    }
+    return false;
+  }
+
+  bool connected = false;
+  std::vector<Packet> heard;
+
+ private:
+  ENetHost* host_ = nullptr;
+  ENetPeer* peer_ = nullptr;
+};
+
+// A journal header as a host of this version streams it, and the same with `version`.
+std::vector<uint8_t> StreamHeader(const std::string& version = kVersion) {
+  TempDir dir;
+  Machine source(dir.path());
+  source.recorder.StartStream();
+  std::vector<uint8_t> header = source.recorder.StreamHeader();
+  JournalReader r(header);
+  std::optional<JournalHeader> h = ReadHeader(r, kVersion);
+  JournalWriter w;
+  WriteHeader(w, version, h->snapshot, h->startMs);
+  return std::move(w.bytes);
+}
+
+Packet Welcome(std::vector<uint8_t> header) {
+  return Packet{.type = PacketType::Welcome, .places = 0b0010, .bytes = std::move(header)};
+}
+
+Packet Journal(uint32_t sequence, std::vector<uint8_t> records) {
+  return Packet{.type = PacketType::Journal, .sequence = sequence, .bytes = std::move(records)};
+}
+
+// A fake host answers a joining machine's hello as told; whatever it says, the joiner ends the
+// session with a message, in time, and is back in its settings window.
+TEST(NetHostileHost, AJoinerFacingAFakeHostEndsWithAMessageInTime) {
+  const std::vector<uint8_t> header = StreamHeader();
+  std::vector<uint8_t> otherMagic = header, cutShort(header.begin(), header.begin() + 12);
+  otherMagic[0] = 'X';
+  struct Case {
+    const char* name;
+    // Called each 10 ms once the joiner has said hello; `tick` counts from 0.
+    std::function<void(RawPeer&, int tick)> say;
+    NetWhy want;
+    uint64_t withinMs;  // from the start button
+  } cases[] = {
+      {"nothing", [](RawPeer&, int) {}, NetWhy::NoAnswer, kWelcomeMs + 100},
+      {"garbage",
+       [](RawPeer& h, int tick) { h.Send(std::vector<uint8_t>(50, static_cast<uint8_t>(tick))); },
+       NetWhy::NoAnswer, kWelcomeMs + 100},
+      {"a welcome of another version",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(StreamHeader("0.56")));
+       },
+       NetWhy::Broken, 1000},
+      {"a welcome with another magic",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(otherMagic));
+       },
+       NetWhy::Broken, 1000},
+      {"a welcome cut short",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(cutShort));
+       },
+       NetWhy::Broken, 1000},
+      {"a welcome, then nothing",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(header));
+       },
+       NetWhy::HostLeft, kQuietHostMs + 500},
+      {"a welcome again and again", [&](RawPeer& h, int) { h.Send(Welcome(header)); },
+       NetWhy::HostLeft, kQuietHostMs + 500},
+      {"an end record",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(header));
+         if (tick == 1) h.Send(Journal(0, {static_cast<uint8_t>(Tag::End), 0}));
+       },
+       NetWhy::Broken, 1000},
+      {"sequence numbers near 2^32",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(header));
+         if (tick > 0) h.Send(Journal(UINT32_MAX - 20 + tick % 20, {1}));
+       },
+       NetWhy::HostLeft, kQuietHostMs + 500},
+      // Each packet after a gap that never closes is held; their bytes are bounded.
+      {"journal packets after a gap",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(header));
+         if (tick > 0) h.Send(Journal(tick, std::vector<uint8_t>(32 * 1024, 1)));
+       },
+       NetWhy::Broken, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawPeer fake;
+    TempDir dir;
+    Machine joiner(dir.path());
+    joiner.net.Preset(kNetJoin, fake.Address());
+    joiner.net.OnButtonClick(1);
+    ASSERT_NE(joiner.net.join(), nullptr);
+    int tick = -1;
+    uint64_t start = joiner.devices.nowMs;
+    while (joiner.net.join() && joiner.devices.nowMs < start + 20000) {
+      fake.Service(true);
+      if (tick >= 0 || fake.Heard(PacketType::Hello)) c.say(fake, ++tick);
+      joiner.Advance(10);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(joiner.net.join(), nullptr) << "still connected after 20 s";
+    EXPECT_LE(joiner.devices.nowMs - start, c.withinMs);
+    EXPECT_EQ(joiner.net.ended(), c.want);
+    EXPECT_EQ(joiner.net.replay(), nullptr);
+    NetworkRow* row = joiner.net.Network();
+    EXPECT_NE(row, nullptr) << "back in the settings window";
+    if (!row) continue;
+    EXPECT_FALSE(row->Message.empty());
+    EXPECT_TRUE(row->Enabled);
+  }
+}
+
+TEST(NetHostileHost, EscapeCancelsAJoinThatWaits) {
+  RawPeer fake;
+  TempDir dir;
+  Machine joiner(dir.path());
+  joiner.net.Preset(kNetJoin, fake.Address());
+  joiner.net.OnButtonClick(1);
+  for (int i = 0; i < 50; ++i) {
+    fake.Service(true);
+    joiner.Advance(10);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_NE(joiner.net.join(), nullptr);
+  joiner.net.OnKeyDown(VK_ESCAPE);
+  EXPECT_EQ(joiner.net.join(), nullptr);
+  ASSERT_NE(joiner.net.Network(), nullptr);
+  EXPECT_TRUE(joiner.net.Network()->Enabled);
+  EXPECT_EQ(joiner.game.GameScreen, scrSettings);
+}
+
+class NetHostileJoiner : public ::testing::Test, protected Session {
+ protected:
+  uint16_t Port() { return host.net.host()->Port(); }
+  void Service(std::vector<std::unique_ptr<RawPeer>>& peers, uint64_t ms) {
+    for (uint64_t t = 0; t < ms; t += 10) {
+      for (auto& p : peers) p->Service(false);
+      host.Advance(10);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+};
+
+// Eight connections that never say hello once held every slot for as long as they stayed.
+TEST_F(NetHostileJoiner, ConnectionsThatNeverSayHelloAreLetGo) {
+  StartHost(1);
+  std::vector<std::unique_ptr<RawPeer>> silent;
+  for (int i = 0; i < 8; ++i) {
+    silent.push_back(std::make_unique<RawPeer>());
+    silent.back()->Connect(Port());
+  }
+  for (int i = 0; i < 200 && host.net.host()->Machines() < 8; ++i) Service(silent, 10);
+  ASSERT_EQ(host.net.host()->Machines(), 8);
+  Service(silent, kHelloMs - 500);
+  EXPECT_EQ(host.net.host()->Machines(), 8) << "a hello has a few seconds";
+  Service(silent, 600);
+  EXPECT_EQ(host.net.host()->Machines(), 0);
+
+  Join(HostAddress());
+  for (int i = 0; i < 500 && !joiner.net.replay(); ++i) {
+    for (auto& p : silent) p->Service(false);
+    Both(10);
+  }
+  EXPECT_NE(joiner.net.replay(), nullptr) << joiner.net.Network()->Message;
+}
+
+// A joined machine that said hello and then sends no keys is let go like one that left.
+TEST_F(NetHostileJoiner, AJoinedMachineThatFallsSilentIsLetGo) {
+  StartHost(1);
+  std::vector<std::unique_ptr<RawPeer>> quiet;
+  quiet.push_back(std::make_unique<RawPeer>());
+  quiet[0]->Connect(Port());
+  for (int i = 0; i < 200 && !quiet[0]->connected; ++i) Service(quiet, 10);
+  quiet[0]->Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
+  for (int i = 0; i < 200 && !quiet[0]->Heard(PacketType::Welcome); ++i) Service(quiet, 10);
+  ASSERT_TRUE(quiet[0]->Heard(PacketType::Welcome));
+  ASSERT_FALSE(host.net.host()->Holders()[1].empty());
+  Service(quiet, kFirstKeysMs + 100);
+  EXPECT_EQ(host.net.host()->Machines(), 0);
+  EXPECT_EQ(host.net.host()->Holders()[1], "");
+}
+
+// Keys for a place the machine does not hold are dropped, and that place's figure stands still;
+// its own place's keys act.
+TEST_F(NetHostileJoiner, KeysForAnotherMachinesPlaceAreDropped) {
+  StartHost(1);
+  std::vector<std::unique_ptr<RawPeer>> cheat;
+  cheat.push_back(std::make_unique<RawPeer>());
+  RawPeer& c = *cheat[0];
+  c.Connect(Port());
+  for (int i = 0; i < 200 && !c.connected; ++i) Service(cheat, 10);
+  c.Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
+  uint32_t sequence = 0;
+  auto keys = [&](uint8_t place, uint8_t bits) {
+    c.Send(Packet{.type = PacketType::Keys, .sequence = ++sequence, .wishes = {{place, bits}}});
+  };
+  for (int i = 0; i < 3000 && host.game.GameScreen != scrPlay; ++i) {
+    HostKeys();
+    if (i % 10 == 0) keys(1, 0);  // still here
+    Service(cheat, 10);
+  }
+  ASSERT_EQ(host.game.GameScreen, scrPlay);
+  host.devices.keysDown.clear();
+  auto down = [&](int place) {
+    return (host.keys.GetKeyState(host.game.Players[place].Keys[0]) & 0x8000) != 0;
+  };
+  uint64_t dropped = host.net.host()->Dropped();
+  keys(2, 0b00001);  // place 2's left: not this machine's
+  Service(cheat, 50);
+  EXPECT_EQ(host.net.host()->Dropped(), dropped + 1);
+  EXPECT_FALSE(down(2));
+  keys(1, 0b00001);  // its own place's left
+  Service(cheat, 50);
+  EXPECT_EQ(host.net.host()->Dropped(), dropped + 1);
+  EXPECT_TRUE(down(1));
+}
+
+}  // namespace
+}  // namespace tillo::test
