@@ -63,18 +63,19 @@ bool CpuPlayers::InRound() const {
   return game_->GameScreen == scrPlay && !game_->EditorMode;
 }
 
+// A round begins for the bots when a sample finds the round's screen where the sample before
+// found another one. Rounds start inside a sample (the set-up's confirm), so other timers'
+// ticks run between that sample and the bots' first one; only samples may tell.
 void CpuPlayers::OnTimer(TimerId id) {
-  if (id == TimerId::SchrittTimer && InRound()) {
-    if (!inRound_) {
-      for (auto& bot : bots_) {
-        if (bot) bot->NewRound();
-      }
-    }
+  if (id == TimerId::SchrittTimer) {
+    bool inRound = InRound();
     for (int i = 0; i < kPlayers; ++i) {
-      wishes_[i] = bots_[i] && i <= game_->LastPlayer ? bots_[i]->Think(*game_, i) : Wishes{};
+      if (inRound && !sampledInRound_ && bots_[i]) bots_[i]->NewRound();
+      wishes_[i] =
+          inRound && bots_[i] && i <= game_->LastPlayer ? bots_[i]->Think(*game_, i) : Wishes{};
     }
+    sampledInRound_ = inRound;
   }
-  inRound_ = InRound();
   next_->OnTimer(id);
 }
 

@@ -70,8 +70,8 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   FormEvents* next_ = nullptr;
   std::array<std::optional<Bot>, kPlayers> bots_;  // none: a person
   std::array<Wishes, kPlayers> wishes_{};
-  bool inRound_ = false;  // as of the last tick, to tell when a round begins
-  std::string folder_;    // where tillo.ini is kept, "" for nowhere
+  bool sampledInRound_ = false;  // what the last input sample found, to tell a round's start
+  std::string folder_;           // where tillo.ini is kept, "" for nowhere
   uint32_t seed_;
 };
 
