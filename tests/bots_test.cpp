@@ -248,6 +248,53 @@ TEST(Bot, HardBotStepsIntoTheOnlyWayOutOfAFigureRunningFromAFuse) {
   }
 }
 
+TEST(Bot, EasyBotBombsOnlyWithAWayOutAndRunsFromItsOwnFuseAtOnce) {
+  // Beside the crate at (3,1); the other figure is walled in at (3,3).
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    bool bombs;
+  } cases[] = {
+      {"dead end: its bomb's flames fill every cell it can reach",
+       {"######", "#..x.#", "######", "#..#.#", "######"},
+       false},
+      {"a way out round the corner at (1,2)",
+       {"######", "#..x.#", "#.####", "#.####", "###.##", "######"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      Bot bot(Strength::kEasy, seed);
+      GameState s = FieldOf(c.rows, {{2, 1}, {3, 3}});
+      Wishes w;
+      for (int sample = 0; sample < 100 && !w.bomb; ++sample) w = bot.Think(s, 0);
+      ASSERT_EQ(w.bomb, c.bombs) << "seed " << seed;
+      if (!w.bomb) continue;
+      // Slow as it is with others' bombs, it knows where it laid its own.
+      s.FireMap(2, 1) = kFreshFuse;
+      EXPECT_TRUE(Moves(bot.Think(s, 0))) << "seed " << seed;
+    }
+  }
+}
+
+TEST(Bot, EasyBotNoticesAnothersFuseLate) {
+  // Another's fresh fuse at the far end of its row; the way out is down at (1,2).
+  const std::vector<std::string> rows = {"#######", "#.....#", "#.#####", "#.#.###", "#######"};
+  for (Strength strength : {Strength::kNormal, Strength::kEasy}) {
+    int ranAtOnce = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      Bot bot(strength, seed);
+      ranAtOnce += Moves(bot.Think(FieldOf(rows, {{2, 1}, {3, 3}}, {{5, 1, kFreshFuse}}), 0));
+    }
+    if (strength == Strength::kNormal) {
+      EXPECT_EQ(ranAtOnce, 30);
+    } else {
+      EXPECT_LT(ranAtOnce, 10);
+    }
+  }
+}
+
 TEST(Bot, TiredHardBotIsLateOnlyForOthersBombs) {
   // The other figure is walled in at (1,5), out of everybody's way.
   const std::vector<std::string> rows = {
