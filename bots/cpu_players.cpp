@@ -72,7 +72,7 @@ void CpuPlayers::OnTimer(TimerId id) {
     for (int i = 0; i < kPlayers; ++i) {
       if (inRound && !sampledInRound_ && bots_[i]) bots_[i]->NewRound();
       wishes_[i] =
-          inRound && bots_[i] && i <= game_->LastPlayer ? bots_[i]->Think(*game_, i) : Wishes{};
+          inRound && Plays(i) && i <= game_->LastPlayer ? bots_[i]->Think(*game_, i) : Wishes{};
     }
     sampledInRound_ = inRound;
   }
@@ -91,7 +91,7 @@ void CpuPlayers::OnKeyDown(uint16_t virtualKey) {
 int16_t CpuPlayers::GetKeyState(int virtualKey) {
   if (InRound()) {
     for (int i = 0; i < kPlayers; ++i) {
-      if (!bots_[i]) continue;
+      if (!Plays(i)) continue;
       const Wishes& w = wishes_[i];
       const bool held[kKeysPerPlayer] = {w.left, w.right, w.up, w.down, w.bomb};
       for (int k = 0; k < kKeysPerPlayer; ++k) {
@@ -103,12 +103,12 @@ int16_t CpuPlayers::GetKeyState(int virtualKey) {
 }
 
 uint32_t CpuPlayers::joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) {
-  if (InRound() && id < kPlayers && bots_[id]) return JOYERR_UNPLUGGED;
+  if (InRound() && id < kPlayers && Plays(id)) return JOYERR_UNPLUGGED;
   return joysticks_.joyGetDevCapsA(id, caps);
 }
 
 uint32_t CpuPlayers::joyGetPos(uint32_t id, JOYINFO& info) {
-  if (InRound() && id < kPlayers && bots_[id]) return JOYERR_UNPLUGGED;
+  if (InRound() && id < kPlayers && Plays(id)) return JOYERR_UNPLUGGED;
   return joysticks_.joyGetPos(id, info);
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "bots/cpu_players.h"
 #include "journal/state_snapshot.h"
 #include "play/input.h"
 #include "play/rounds.h"
@@ -23,11 +24,13 @@ namespace {
 
 constexpr int kLeftJ = 74, kRightCtrl = 163;  // player 1's default left and bomb keys
 
-// One machine as the program wires it: network session, recorder, game.
+// One machine as the program wires it: network session, recorder, CPU players, game.
 struct Machine {
   explicit Machine(const std::string& folder) {
     devices.programFolder = folder;
-    recorder.Attach(game, game);
+    cpus.Attach(game, game);
+    cpus.SetPlayedElsewhere([this](int place) { return keys.Held(place); });
+    recorder.Attach(game, cpus);
     recorder.Create();
     net.LoadRow();
   }
@@ -38,8 +41,8 @@ struct Machine {
   Platform real = devices.platform();
   NetKeyboard keys{devices};
   NetOverlay overlay{devices, devices};
-  Platform hosted{overlay, devices, devices, devices,      keys,
-                  devices, devices, devices, devices.files};
+  CpuPlayers cpus{keys, devices, overlay, devices};
+  Platform hosted{cpus, devices, devices, devices, cpus, cpus, devices, devices, devices.files};
   Recorder recorder{hosted};
   Platform recorded = recorder.platform();
   Game game{recorded};
@@ -201,6 +204,38 @@ TEST_F(NetSessionTest, AMachineThatLeavesFreesItsPlaces) {
   for (int i = 0; i < 100 && host.net.host()->Machines() > 0; ++i) Both(10);
   EXPECT_EQ(host.net.host()->Holders()[1], "");
   EXPECT_EQ(host.net.host()->Machines(), 0);
+}
+
+// The host makes place 2 a hard CPU player; the joined machine plays it and presses nothing,
+// so its figure stands. Once that machine leaves, in the round, the CPU player walks it.
+TEST_F(NetSessionTest, ACpuPlayerOfTheHostsChoiceTakesOverALeftPlace) {
+  dir.Write("Levels/Level1.ptl", std::vector<uint8_t>(kCells, 0));  // the host's figure in reach
+  host.cpus.Choose(1, Strength::kHard);
+  StartHost(1);
+  Join(HostAddress());
+  for (int i = 0; i < 500 && !joiner.net.replay(); ++i) Both(10);
+  ASSERT_NE(joiner.net.replay(), nullptr) << "no welcome";
+  uint64_t roundStart = 0;
+  for (int i = 0; i < 3000 && (!roundStart || host.devices.nowMs < roundStart + 2000); ++i) {
+    HostKeys();
+    if (host.game.GameScreen == scrPlay && !roundStart) roundStart = host.devices.nowMs;
+    Both(10);
+  }
+  ASSERT_EQ(host.game.GameScreen, scrPlay);
+  const TPlayer& placed = host.game.Players[1];
+  EXPECT_EQ(placed.X, kStartCells[1].c) << "the CPU player walked a figure a machine plays";
+  EXPECT_EQ(placed.Y, kStartCells[1].r);
+
+  joiner.net.OnKeyDown(VK_ESCAPE);
+  for (int i = 0; i < 500 && host.game.GameScreen == scrPlay && placed.X == kStartCells[1].c &&
+                  placed.Y == kStartCells[1].r;
+       ++i) {
+    HostKeys();
+    Both(10);
+  }
+  EXPECT_EQ(host.net.host()->Machines(), 0);
+  EXPECT_TRUE(placed.X != kStartCells[1].c || placed.Y != kStartCells[1].r)
+      << "the left place stood still";
 }
 
 TEST_F(NetSessionTest, SessionsThatCannotStartSaySo) {
