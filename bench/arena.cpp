@@ -136,10 +136,14 @@ void PrintTable(const std::vector<Task*>& tasks) {
   all.wins.assign(p.size(), 0);
   all.deaths.assign(p.size(), 0);
   all.selfKills.assign(p.size(), 0);
-  size_t places = tasks.front()->tally.atPlace.size();
-  all.atPlace.assign(places, 0);
-  all.placeSeconds.assign(places, 0);
-  all.placeSquares.assign(places, 0);
+  size_t places = 0;  // rounds a session has (the last one may be shorter)
+  for (Task* task : tasks) {
+    const std::vector<int>& at = task->tally.atPlace;
+    while (places < at.size() && at[places] > 0) ++places;
+  }
+  all.atPlace.assign(tasks.front()->tally.atPlace.size(), 0);
+  all.placeSeconds.assign(all.atPlace.size(), 0);
+  all.placeSquares.assign(all.atPlace.size(), 0);
   auto row = [&](const char* label, const Tally& t) {
     std::printf("| %s |", label);
     for (int w : t.wins) std::printf(" %d |", w);
@@ -155,7 +159,7 @@ void PrintTable(const std::vector<Task*>& tasks) {
     all.draws += t.draws;
     all.unfinished += t.unfinished;
     all.within2min += t.within2min;
-    for (size_t k = 0; k < places; ++k) {
+    for (size_t k = 0; k < all.atPlace.size(); ++k) {
       all.atPlace[k] += t.atPlace[k];
       all.placeSeconds[k] += t.placeSeconds[k];
       all.placeSquares[k] += t.placeSquares[k];
