@@ -1,15 +1,18 @@
 // The arena: CPU players against each other and against a random walker, headless and at full
 // speed, on the shipped levels, with a table per pairing and level. With no arguments it plays
-// the measurement of bench/README.md: 200 rounds of every pairing on every level.
+// the measurement of bench/README.md: a session of 20 rounds of every pairing on every level.
 //
-//   arena [--rounds N] [--levels 1,2,...] [--pairings hard-random,normal-easy,...]
+//   arena [--rounds N] [--session N] [--levels 1,2,...] [--pairings hard-random,...]
 //         [--seed S] [--jobs J] [--limit SECONDS]
 //
-// Seats turn with each round so every strength starts from every corner equally often. A
-// round still going at the time limit (5 minutes of game time unless --limit says otherwise)
-// counts as unfinished (no winner).
+// The rounds of a level are played in sessions of --session rounds (20 unless told), one after
+// the other by the same CPU players, as in the game. Seats turn with each session (and level),
+// so every strength starts from every corner. A round still going at the time limit (5
+// minutes of game time unless --limit says otherwise) counts as unfinished (no winner) and is
+// left with Escape.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,9 +63,12 @@ std::vector<std::string> Split(const std::string& text, char by) {
 }
 
 struct Tally {
-  int rounds = 0, draws = 0, unfinished = 0, within3min = 0;
+  int rounds = 0, draws = 0, unfinished = 0, within2min = 0;
   double totalSeconds = 0, longest = 0;
   std::vector<int> wins, deaths, selfKills;  // per slot of the pairing
+  // Per place in a session: the rounds played there, the sum of their lengths and squares.
+  std::vector<int> atPlace;
+  std::vector<double> placeSeconds, placeSquares;
 };
 
 struct Task {
@@ -71,30 +77,41 @@ struct Task {
   Tally tally;
 };
 
-void Play(const std::string& folder, Task& task, int rounds, uint32_t seed, double limit) {
+void Play(const std::string& folder, Task& task, int rounds, int session, uint32_t seed,
+          double limit) {
   size_t n = task.pairing.size();
   Tally& t = task.tally;
   t.wins.assign(n, 0);
   t.deaths.assign(n, 0);
   t.selfKills.assign(n, 0);
-  for (int r = 0; r < rounds; ++r) {
-    // Slot j sits in seat (j + r) % n.
+  t.atPlace.assign(session, 0);
+  t.placeSeconds.assign(session, 0);
+  t.placeSquares.assign(session, 0);
+  for (int first = 0; first < rounds; first += session) {
+    // Slot j sits in seat (j + turn) % n for the whole session.
+    int turn = task.level + first / session;
     std::vector<Strength> seats(n);
-    for (size_t j = 0; j < n; ++j) seats[(j + r) % n] = task.pairing[j];
-    uint32_t roundSeed = seed * 7919u + static_cast<uint32_t>(task.level * 100003 + r);
-    tillo::RoundResult res = tillo::PlayRound(folder, task.level, seats, roundSeed, limit);
-    if (res.blameLost) std::fprintf(stderr, "arena: self-kill count unsure in a round\n");
-    ++t.rounds;
-    t.totalSeconds += res.seconds;
-    t.longest = std::max(t.longest, res.seconds);
-    if (!res.finished) ++t.unfinished;
-    if (res.finished && res.seconds <= 180.0) ++t.within3min;
-    if (res.finished && res.winner == 0) ++t.draws;
-    for (size_t j = 0; j < n; ++j) {
-      size_t seat = (j + r) % n;
-      if (res.winner == static_cast<int>(seat) + 1) ++t.wins[j];
-      t.deaths[j] += res.died[seat];
-      t.selfKills[j] += res.selfKill[seat];
+    for (size_t j = 0; j < n; ++j) seats[(j + turn) % n] = task.pairing[j];
+    tillo::ArenaSession play(folder, seats,
+                             seed * 7919u + static_cast<uint32_t>(task.level * 100003 + first));
+    for (int r = first; r < std::min(rounds, first + session); ++r) {
+      tillo::RoundResult res = play.PlayRound(task.level, limit);
+      if (res.blameLost) std::fprintf(stderr, "arena: self-kill count unsure in a round\n");
+      ++t.rounds;
+      t.totalSeconds += res.seconds;
+      t.longest = std::max(t.longest, res.seconds);
+      ++t.atPlace[r - first];
+      t.placeSeconds[r - first] += res.seconds;
+      t.placeSquares[r - first] += res.seconds * res.seconds;
+      if (!res.finished) ++t.unfinished;
+      if (res.finished && res.seconds <= 120.0) ++t.within2min;
+      if (res.finished && res.winner == 0) ++t.draws;
+      for (size_t j = 0; j < n; ++j) {
+        size_t seat = (j + turn) % n;
+        if (res.winner == static_cast<int>(seat) + 1) ++t.wins[j];
+        t.deaths[j] += res.died[seat];
+        t.selfKills[j] += res.selfKill[seat];
+      }
     }
   }
 }
@@ -112,20 +129,28 @@ void PrintTable(const std::vector<Task*>& tasks) {
   for (size_t j = 0; j < p.size(); ++j) std::printf(" %s wins |", Name(p[j]));
   std::printf(" draws | unfinished |");
   for (size_t j = 0; j < p.size(); ++j) std::printf(" %s self-kills/deaths |", Name(p[j]));
-  std::printf(" mean s | longest s | within 3 min |\n|---|");
+  std::printf(" mean s | longest s | within 2 min |\n|---|");
   for (size_t j = 0; j < 2 * p.size() + 5; ++j) std::printf("---|");
   std::printf("\n");
   Tally all;
   all.wins.assign(p.size(), 0);
   all.deaths.assign(p.size(), 0);
   all.selfKills.assign(p.size(), 0);
+  size_t places = 0;  // rounds a session has (the last one may be shorter)
+  for (Task* task : tasks) {
+    const std::vector<int>& at = task->tally.atPlace;
+    while (places < at.size() && at[places] > 0) ++places;
+  }
+  all.atPlace.assign(tasks.front()->tally.atPlace.size(), 0);
+  all.placeSeconds.assign(all.atPlace.size(), 0);
+  all.placeSquares.assign(all.atPlace.size(), 0);
   auto row = [&](const char* label, const Tally& t) {
     std::printf("| %s |", label);
     for (int w : t.wins) std::printf(" %d |", w);
     std::printf(" %d | %d |", t.draws, t.unfinished);
     for (size_t j = 0; j < t.wins.size(); ++j) std::printf(" %d/%d |", t.selfKills[j], t.deaths[j]);
     std::printf(" %.1f | %.1f | %.1f %% |\n", t.rounds ? t.totalSeconds / t.rounds : 0.0, t.longest,
-                t.rounds ? 100.0 * t.within3min / t.rounds : 0.0);
+                t.rounds ? 100.0 * t.within2min / t.rounds : 0.0);
   };
   for (Task* task : tasks) {
     const Tally& t = task->tally;
@@ -133,7 +158,12 @@ void PrintTable(const std::vector<Task*>& tasks) {
     all.rounds += t.rounds;
     all.draws += t.draws;
     all.unfinished += t.unfinished;
-    all.within3min += t.within3min;
+    all.within2min += t.within2min;
+    for (size_t k = 0; k < all.atPlace.size(); ++k) {
+      all.atPlace[k] += t.atPlace[k];
+      all.placeSeconds[k] += t.placeSeconds[k];
+      all.placeSquares[k] += t.placeSquares[k];
+    }
     all.totalSeconds += t.totalSeconds;
     all.longest = std::max(all.longest, t.longest);
     for (size_t j = 0; j < p.size(); ++j) {
@@ -143,6 +173,28 @@ void PrintTable(const std::vector<Task*>& tasks) {
     }
   }
   row("all", all);
+  // Whether the CPU players carry anything from round to round: the mean length of the first
+  // and the last round of a session, and of the first and last fifth, with standard errors.
+  auto mean = [&](size_t from, size_t to) {
+    int count = 0;
+    double sum = 0, squares = 0;
+    for (size_t k = from; k < to; ++k) {
+      count += all.atPlace[k];
+      sum += all.placeSeconds[k];
+      squares += all.placeSquares[k];
+    }
+    double m = count ? sum / count : 0;
+    double sd = count > 1 ? std::sqrt(std::max(0.0, (squares - count * m * m) / (count - 1))) : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f s ± %.1f (%d)", m, count ? sd / std::sqrt(count) : 0,
+                  count);
+    return std::string(text);
+  };
+  size_t fifth = std::max<size_t>(1, places / 5);
+  std::printf("session round 1: %s, round %zu: %s; rounds 1-%zu: %s, rounds %zu-%zu: %s\n",
+              mean(0, 1).c_str(), places, mean(places - 1, places).c_str(), fifth,
+              mean(0, fifth).c_str(), places - fifth + 1, places,
+              mean(places - fifth, places).c_str());
   if (p.size() == 2) {
     int decided = all.wins[0] + all.wins[1];
     std::printf("%s wins %.1f %% of all rounds, %.1f %% of the decided ones\n", Name(p[0]),
@@ -163,12 +215,13 @@ void PrintTable(const std::vector<Task*>& tasks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 200, jobs = 1;
+  int rounds = 20, session = 20, jobs = 1;
   uint32_t seed = 1;
   double limit = 300;
-  std::string levelList, pairingList =
-                             "hard-random,normal-random,easy-random,hard-normal,normal-easy,"
-                             "hard-hard-hard-hard";
+  std::string levelList,
+      pairingList =
+          "hard-random,normal-random,easy-random,hard-normal,hard-easy,normal-easy,"
+          "hard-hard-hard-hard,normal-normal-normal-normal,easy-easy-easy-easy";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) {
@@ -178,6 +231,8 @@ int main(int argc, char** argv) {
     std::string value = argv[++i];
     if (arg == "--rounds") {
       rounds = std::atoi(value.c_str());
+    } else if (arg == "--session") {
+      session = std::max(1, std::atoi(value.c_str()));
     } else if (arg == "--levels") {
       levelList = value;
     } else if (arg == "--pairings") {
@@ -231,13 +286,14 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   for (int j = 0; j < jobs; ++j) {
     workers.emplace_back([&] {
-      for (size_t i; (i = next++) < tasks.size();) Play(folder, tasks[i], rounds, seed, limit);
+      for (size_t i; (i = next++) < tasks.size();)
+        Play(folder, tasks[i], rounds, session, seed, limit);
     });
   }
   for (std::thread& w : workers) w.join();
 
-  std::printf("arena: %d rounds per pairing and level, seed %u, limit %.0f s\n", rounds, seed,
-              limit);
+  std::printf("arena: %d rounds per pairing and level in sessions of %d, seed %u, limit %.0f s\n",
+              rounds, session, seed, limit);
   for (size_t i = 0; i < tasks.size(); i += levels.size()) {
     std::vector<Task*> group;
     for (size_t k = 0; k < levels.size(); ++k) group.push_back(&tasks[i + k]);

@@ -1,5 +1,8 @@
 #include "arena_round.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "bots/cpu_players.h"
 #include "core/game.h"
 #include "core/startup.h"
@@ -7,13 +10,15 @@
 #include "journal/replayer.h"
 #include "levels/level_files.h"
 #include "platform/file_io.h"
+#include "play/input.h"
 #include "play/rounds.h"
 
 namespace tillo {
 namespace {
 
-// The window, keyboard and system of a round nobody watches: no key is down, no joystick is
-// plugged in, time passes only when the runner says so, and files are read but never written.
+// The window, keyboard and system of a session nobody watches: no key is down but Enter when
+// the runner presses it, no joystick is plugged in, time passes only when the runner says so,
+// and files are read but never written.
 class QuietMachine : public Form, public Keyboard, public Joysticks, public System, public Files {
  public:
   QuietMachine(std::string folder, uint32_t seed) : folder_(std::move(folder)), seed_(seed) {}
@@ -27,7 +32,7 @@ class QuietMachine : public Form, public Keyboard, public Joysticks, public Syst
   int ScreenWidth() const override { return kDisplayWidth; }
   int ScreenHeight() const override { return kDisplayHeight; }
 
-  int16_t GetKeyState(int) override { return 0; }
+  int16_t GetKeyState(int key) override { return enter && key == VK_RETURN ? int16_t(0x8000) : 0; }
   uint32_t joyGetDevCapsA(uint32_t, JOYCAPSA&) override { return JOYERR_UNPLUGGED; }
   uint32_t joyGetPos(uint32_t, JOYINFO&) override { return JOYERR_UNPLUGGED; }
 
@@ -43,6 +48,7 @@ class QuietMachine : public Form, public Keyboard, public Joysticks, public Syst
   bool ReplaceFile(const std::string&, std::span<const uint8_t>) override { return true; }
 
   uint64_t nowMs = 0;
+  bool enter = false;
 
  private:
   std::string folder_;
@@ -123,54 +129,98 @@ struct Blame {
 
 }  // namespace
 
-RoundResult PlayRound(const std::string& gameFolder, int level, const std::vector<Strength>& seats,
-                      uint32_t seed, double limitSeconds,
-                      const std::function<void(const GameState&)>& beforeSample) {
-  NullOutputs nothing;
-  QuietMachine machine(gameFolder, seed);
-  CpuPlayers cpus(machine, machine, nothing, nothing, seed);
-  Platform platform{cpus, nothing, nothing, machine, cpus, cpus, nothing, machine, machine};
-  Game game(platform);
-  cpus.Attach(game, game);
-  FormCreate(game);
-  Button1Click(game);
-  CountLevels(game, machine);
-  game.LevelNumber = static_cast<uint8_t>(level);
-  game.LastPlayer = static_cast<uint8_t>(seats.size() - 1);
-  for (size_t i = 0; i < seats.size(); ++i) cpus.Choose(static_cast<int>(i), seats[i]);
-  game.GameScreen = scrRoundSetup;
-  StartRound(game);
+struct ArenaSession::Parts {
+  Parts(const std::string& folder, const std::vector<Strength>& seats, uint32_t seed)
+      : machine(folder, seed),
+        cpus(machine, machine, nothing, nothing, seed),
+        players(seats.size()) {
+    cpus.Attach(game, game);
+    for (size_t i = 0; i < seats.size(); ++i) cpus.Choose(static_cast<int>(i), seats[i]);
+    FormCreate(game);
+    Button1Click(game);
+  }
 
+  // Delivers the next timer tick due, up to `limit`; false: none is due by then.
+  bool Tick(uint64_t limit, TimerId& id) {
+    std::optional<uint64_t> due = machine.timers().NextDue();
+    if (!due || *due > limit) return false;
+    machine.nowMs = *due;
+    std::optional<TimerId> taken = machine.timers().TakeDue(machine.nowMs);
+    if (!taken) return true;
+    id = *taken;
+    cpus.OnTimer(id);
+    return true;
+  }
+
+  // From whatever screen the game shows, Enter pressed and let go on alternate input samples
+  // until a round of `level` runs.
+  void ToRound(int level) {
+    for (int samples = 0; game.GameScreen != scrPlay; ++samples) {
+      if (samples > 100) {
+        std::fprintf(stderr, "arena: the menus did not lead to a round\n");
+        std::abort();
+      }
+      if (game.GameScreen == scrRoundSetup) {
+        game.LevelNumber = static_cast<uint8_t>(level);
+        game.LastPlayer = static_cast<uint8_t>(players - 1);
+      }
+      machine.enter = !machine.enter;
+      for (TimerId id{}; Tick(UINT64_MAX, id) && id != TimerId::SchrittTimer;) {
+      }
+    }
+    machine.enter = false;
+  }
+
+  NullOutputs nothing;
+  QuietMachine machine;
+  CpuPlayers cpus;
+  Platform platform{cpus, nothing, nothing, machine, cpus, cpus, nothing, machine, machine};
+  Game game{platform};
+  size_t players;
+};
+
+ArenaSession::ArenaSession(const std::string& gameFolder, const std::vector<Strength>& seats,
+                           uint32_t seed)
+    : parts_(std::make_unique<Parts>(gameFolder, seats, seed)) {}
+
+ArenaSession::~ArenaSession() = default;
+
+RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
+                                    const std::function<void(const GameState&)>& beforeSample) {
+  Parts& p = *parts_;
+  Game& game = p.game;
+  p.ToRound(level);
   RoundResult result;
   Blame blame;
-  uint64_t start = machine.nowMs, limit = start + static_cast<uint64_t>(limitSeconds * 1000);
-  Timers& timers = machine.timers();
+  uint64_t start = p.machine.nowMs, limit = start + static_cast<uint64_t>(limitSeconds * 1000);
+  Timers& timers = p.machine.timers();
   while (game.GameScreen == scrPlay) {
     std::optional<uint64_t> due = timers.NextDue();
     if (!due || *due > limit) break;
-    machine.nowMs = *due;
-    std::optional<TimerId> id = timers.TakeDue(machine.nowMs);
+    p.machine.nowMs = *due;
+    std::optional<TimerId> id = timers.TakeDue(p.machine.nowMs);
     if (!id) continue;
     Grid before = game.FireMap;
     std::array<bool, kPlayers> dead{};
-    for (int p = 0; p < kPlayers; ++p) dead[p] = game.Players[p].Dead;
+    for (int i = 0; i < kPlayers; ++i) dead[i] = game.Players[i].Dead;
     if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
     if (*id == TimerId::SchrittTimer && beforeSample) beforeSample(game);
-    cpus.OnTimer(*id);
+    p.cpus.OnTimer(*id);
     if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
     if (*id == TimerId::SchrittTimer) ++result.samples;
     if (*id != TimerId::FrameTimer) continue;
     blame.AfterFrame(before, game);
-    for (size_t p = 0; p < seats.size(); ++p) {
-      const TPlayer& player = game.Players[p];
-      if (dead[p] || !player.Dead) continue;
-      result.died[p] = true;
-      result.selfKill[p] = (blame.flameOwners[player.X * kRows + player.Y] >> p) & 1;
+    for (size_t i = 0; i < p.players; ++i) {
+      const TPlayer& player = game.Players[i];
+      if (dead[i] || !player.Dead) continue;
+      result.died[i] = true;
+      result.selfKill[i] = (blame.flameOwners[player.X * kRows + player.Y] >> i) & 1;
     }
   }
   result.finished = game.GameScreen == scrWinner;
   result.winner = result.finished ? game.Winner : 0;
-  result.seconds = static_cast<double>(machine.nowMs - start) / 1000.0;
+  result.seconds = static_cast<double>(p.machine.nowMs - start) / 1000.0;
+  if (game.GameScreen == scrPlay) p.cpus.OnKeyDown(VK_ESCAPE);
   return result;
 }
 

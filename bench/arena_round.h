@@ -1,11 +1,14 @@
-// One round between CPU players with no window, no sound and a virtual clock, as fast as the
-// machine goes: the game is set up as the menus would, the bots press its keys through the
-// same layer the window uses, and the runner watches who dies of whose flame.
+// A session between CPU players with no window, no sound and a virtual clock, as fast as the
+// machine goes: the game is set up and every round started through its screens as a person
+// would (Enter on the winner screen, the main menu and the set-up), so the CPU players live
+// through the rounds one after the other as in the game. The bots press the game's keys
+// through the same layer the window uses, and the runner watches who dies of whose flame.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +25,20 @@ struct RoundResult {
   bool blameLost = false;  // the runner's copy of the countdown differed from the game's
 };
 
-// `gameFolder`: the built game's folder (Levels/, pluven.dat), ending in '/'. Nothing is
-// written there. `seats`: the strength of players 1, 2, ... (2 to 4 of them).
-// `beforeSample`, if given, sees the game as the bots see it at each input sample.
-RoundResult PlayRound(const std::string& gameFolder, int level, const std::vector<Strength>& seats,
-                      uint32_t seed, double limitSeconds,
-                      const std::function<void(const GameState&)>& beforeSample = {});
+class ArenaSession {
+ public:
+  // `gameFolder`: the built game's folder (Levels/, pluven.dat), ending in '/'. Nothing is
+  // written there. `seats`: the strength of players 1, 2, ... (2 to 4 of them).
+  ArenaSession(const std::string& gameFolder, const std::vector<Strength>& seats, uint32_t seed);
+  ~ArenaSession();
+  // The next round, on `level`; one still going at the time limit is left with Escape.
+  // `beforeSample`, if given, sees the game as the bots see it at each input sample.
+  RoundResult PlayRound(int level, double limitSeconds,
+                        const std::function<void(const GameState&)>& beforeSample = {});
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace tillo

@@ -41,11 +41,11 @@ const std::vector<GameState>& BusyFields() {
     std::string folder = std::string(TILLO_GAME_DIR) + "/";
     for (int level = 1; tillo::FileExists(folder + "Levels/Level" + std::to_string(level) + ".ptl");
          ++level) {
-      tillo::PlayRound(folder, level,
-                       {Strength::kHard, Strength::kHard, Strength::kHard, Strength::kHard}, 1,
-                       kRoundSeconds, [&](const GameState& s) {
-                         if (s.GameScreen == tillo::scrPlay) all.push_back(s);
-                       });
+      tillo::ArenaSession session(
+          folder, {Strength::kHard, Strength::kHard, Strength::kHard, Strength::kHard}, 1);
+      session.PlayRound(level, kRoundSeconds, [&](const GameState& s) {
+        if (s.GameScreen == tillo::scrPlay) all.push_back(s);
+      });
     }
     return all;
   }();

@@ -49,7 +49,7 @@ struct Profile {
   int margin;        // bomb ticks of caution around each stay
   int lateReaction;  // % of samples in danger that it does nothing new
   int randomStep;    // % of quiet samples it walks at random
-  int blindBomb;     // % of bombs laid without looking for the way out
+  int notice;        // % of samples in which it notices a fuse another has laid
   int enemyReach;    // cells along a flame's line within which a figure counts as a target
   bool readsTraps;   // checks whether a figure in the line could still escape
   bool wary;         // lays a bomb only with a way out that others cannot block first
@@ -60,11 +60,11 @@ struct Profile {
 Profile ProfileOf(Strength s) {
   switch (s) {
     case Strength::kEasy:
-      return {0, 35, 15, 5, 6, false, false, 400, false};
+      return {0, 35, 15, 8, 6, false, false, 400, true};
     case Strength::kNormal:
-      return {1, 0, 3, 0, 8, false, false, 500, false};
+      return {1, 0, 3, 100, 8, false, false, 500, false};
     default:
-      return {1, 0, 2, 0, 10, true, true, 600, true};
+      return {1, 0, 2, 100, 10, true, true, 600, true};
   }
 }
 
@@ -363,6 +363,27 @@ void Bot::RememberOwnBombs(const GameState& s) {
     ownBombs_.push_back(static_cast<int16_t>(lastBombAt_));
 }
 
+// The field with the fuses it has noticed. A beginner notices another's fuse some samples
+// late; until then it neither runs from it nor counts it when it looks for the way out from a
+// bomb of its own.
+Grid Bot::Seen(const GameState& s, int notice) {
+  Grid seen = s.FireMap;
+  if (notice >= 100) return seen;
+  std::erase_if(noticed_, [&](int16_t cell) { return s.FireMap.bytes[cell] < 50; });
+  auto known = [](const std::vector<int16_t>& cells, int cell) {
+    return std::find(cells.begin(), cells.end(), cell) != cells.end();
+  };
+  for (int i = 0; i < kCells; ++i) {
+    if (s.FireMap.bytes[i] < 50 || known(ownBombs_, i) || known(noticed_, i)) continue;
+    if (Chance(notice)) {
+      noticed_.push_back(static_cast<int16_t>(i));
+    } else {
+      seen.bytes[i] = 0;
+    }
+  }
+  return seen;
+}
+
 Wishes Bot::Think(const GameState& s, int me) {
   Wishes w = Decide(s, me);
   const TPlayer& p = s.Players[me];
@@ -379,14 +400,16 @@ Wishes Bot::Decide(const GameState& s, int me) {
   ++samples_;
   MeasureOthers(s, me);
   int cur = Cell(p.X, p.Y);
-  now_.Run(s.BlockMap, s.FireMap);
-  bool danger = now_.flame[cur] != 0;
   RememberOwnBombs(s);
-  if (danger && Chance(profile.lateReaction)) return {};
-  // Tired, it is late more and more often to run. A careful bot stays alert while a bomb of
-  // its own is on the field, so it never dies of its own bomb for being late.
+  Grid seen = Seen(s, profile.notice);
+  now_.Run(s.BlockMap, seen);
+  bool danger = now_.flame[cur] != 0;
+  // Slow, or tired (more and more often late to run as a round goes on). A bot that minds its
+  // bombs stays alert while one of its own is on the field, so it never dies of its own bomb
+  // for being late.
   int tired = std::clamp((samples_ - profile.tiredFrom) / kTiringSamples, 0, 100);
-  if (danger && !(profile.minds && !ownBombs_.empty()) && Chance(tired)) return {};
+  bool alert = profile.minds && !ownBombs_.empty();
+  if (danger && !alert && (Chance(profile.lateReaction) || Chance(tired))) return {};
   Search(s, me, now_, reach_, {});
   auto move = [&](int m) {
     Wishes w;
@@ -453,7 +476,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   // do the most.
   MapBombValues(s, me);
   if (int here = bombValues_[cur]; here > 0) {
-    withBomb_.Run(s.BlockMap, s.FireMap, cur);
+    withBomb_.Run(s.BlockMap, seen, cur);
     bool worth = true;
     if (profile.readsTraps) {
       // A bomb for a figure that can walk away is wasted, unless it breaks crates; but the
@@ -467,7 +490,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
       int pressure = std::min(100, kPressureStart + samples_ / kPressureSamples);
       worth = crates || Corners(s, me, kCornered) || (enemies > 0 && Chance(pressure));
     }
-    if (worth && !Chance(profile.blindBomb)) worth = CanEscape(s, me, cur);
+    if (worth) worth = CanEscape(s, me, cur);
     if (worth) {
       return Wishes{.bomb = true};
     }

@@ -28,6 +28,7 @@ class Bot {
   void NewRound() {
     samples_ = 0;
     ownBombs_.clear();
+    noticed_.clear();
     lastBombAt_ = -1;
   }
   // The wishes of player `me` for the coming sample.
@@ -60,6 +61,7 @@ class Bot {
   Wishes Decide(const GameState& s, int me);
   int Cork(const GameState& s, int me);
   void RememberOwnBombs(const GameState& s);
+  Grid Seen(const GameState& s, int notice);
   Wishes Random(const GameState& s, int me);
   void MeasureOthers(const GameState& s, int me);
 
@@ -67,6 +69,7 @@ class Bot {
   std::mt19937 dice_;
   int samples_ = 0;                // samples of this round it has thought through
   std::vector<int16_t> ownBombs_;  // cells of the fuses it laid
+  std::vector<int16_t> noticed_;   // cells of others' fuses it has noticed
   int lastBombAt_ = -1;            // where the bomb it asked for last sample drops, -1: none
   Forecast now_, withBomb_;
   Reach reach_, escape_;

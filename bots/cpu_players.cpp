@@ -63,18 +63,19 @@ bool CpuPlayers::InRound() const {
   return game_->GameScreen == scrPlay && !game_->EditorMode;
 }
 
+// A round begins for the bots when a sample finds the round's screen where the sample before
+// found another one. Rounds start inside a sample (the set-up's confirm), so other timers'
+// ticks run between that sample and the bots' first one; only samples may tell.
 void CpuPlayers::OnTimer(TimerId id) {
-  if (id == TimerId::SchrittTimer && InRound()) {
-    if (!inRound_) {
-      for (auto& bot : bots_) {
-        if (bot) bot->NewRound();
-      }
-    }
+  if (id == TimerId::SchrittTimer) {
+    bool inRound = InRound();
     for (int i = 0; i < kPlayers; ++i) {
-      wishes_[i] = bots_[i] && i <= game_->LastPlayer ? bots_[i]->Think(*game_, i) : Wishes{};
+      if (inRound && !sampledInRound_ && bots_[i]) bots_[i]->NewRound();
+      wishes_[i] =
+          inRound && Plays(i) && i <= game_->LastPlayer ? bots_[i]->Think(*game_, i) : Wishes{};
     }
+    sampledInRound_ = inRound;
   }
-  inRound_ = InRound();
   next_->OnTimer(id);
 }
 
@@ -90,7 +91,7 @@ void CpuPlayers::OnKeyDown(uint16_t virtualKey) {
 int16_t CpuPlayers::GetKeyState(int virtualKey) {
   if (InRound()) {
     for (int i = 0; i < kPlayers; ++i) {
-      if (!bots_[i]) continue;
+      if (!Plays(i)) continue;
       const Wishes& w = wishes_[i];
       const bool held[kKeysPerPlayer] = {w.left, w.right, w.up, w.down, w.bomb};
       for (int k = 0; k < kKeysPerPlayer; ++k) {
@@ -102,12 +103,12 @@ int16_t CpuPlayers::GetKeyState(int virtualKey) {
 }
 
 uint32_t CpuPlayers::joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) {
-  if (InRound() && id < kPlayers && bots_[id]) return JOYERR_UNPLUGGED;
+  if (InRound() && id < kPlayers && Plays(id)) return JOYERR_UNPLUGGED;
   return joysticks_.joyGetDevCapsA(id, caps);
 }
 
 uint32_t CpuPlayers::joyGetPos(uint32_t id, JOYINFO& info) {
-  if (InRound() && id < kPlayers && bots_[id]) return JOYERR_UNPLUGGED;
+  if (InRound() && id < kPlayers && Plays(id)) return JOYERR_UNPLUGGED;
   return joysticks_.joyGetPos(id, info);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,11 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   void KeepChoicesIn(const std::string& folder);
   void Choose(int player, Strength s);
   Strength Choice(int player) const;
+  // Tells which places a machine elsewhere plays: a CPU player chosen for such a place waits
+  // until that machine leaves, then plays it at once, in a running round too.
+  void SetPlayedElsewhere(std::function<bool(int place)> elsewhere) {
+    elsewhere_ = std::move(elsewhere);
+  }
 
   // FormEvents
   void OnTimer(TimerId id) override;
@@ -62,6 +68,7 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
 
  private:
   bool InRound() const;
+  bool Plays(int player) const { return bots_[player] && !(elsewhere_ && elsewhere_(player)); }
   void Save() const;
 
   Keyboard& keys_;
@@ -71,8 +78,9 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   FormEvents* next_ = nullptr;
   std::array<std::optional<Bot>, kPlayers> bots_;  // none: a person
   std::array<Wishes, kPlayers> wishes_{};
-  bool inRound_ = false;  // as of the last tick, to tell when a round begins
-  std::string folder_;    // where tillo.ini is kept, "" for nowhere
+  std::function<bool(int)> elsewhere_;
+  bool sampledInRound_ = false;  // what the last input sample found, to tell a round's start
+  std::string folder_;           // where tillo.ini is kept, "" for nowhere
   uint32_t seed_;
 };
 

@@ -58,6 +58,7 @@ int PlayGame(tillo::NetMode mode, const std::string& where) {
   tillo::Platform recorded = recorder.platform();
   tillo::Game game(recorded);
   cpus.Attach(game, game);
+  cpus.SetPlayedElsewhere([&keys](int place) { return keys.Held(place); });
   recorder.Attach(game, cpus);
   tillo::ReplaySession replays(real);
   replays.AttachLive(recorder, game, recorder);

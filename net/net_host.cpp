@@ -26,7 +26,12 @@ std::string Name(const ENetAddress& address) {
 
 NetHost::~NetHost() {
   if (!host_) return;
-  for (Peer& p : peers_) enet_peer_disconnect_now(p.peer, 0);
+  for (Peer& p : peers_) {
+    enet_peer_disconnect_now(p.peer, 0);
+    for (int place = 0; place < kPlaces; ++place) {
+      if (p.places & (1 << place)) keys_.Free(place);
+    }
+  }
   enet_host_flush(host_);
   enet_host_destroy(host_);
   enet_deinitialize();
@@ -94,9 +99,15 @@ void NetHost::Receive(uint64_t nowMs) {
     }
   }
   DropLate(nowMs);
-  // A machine that joined during a round plays from the next one.
+  // A machine that joined during a round plays from the next one (a CPU player the host chose
+  // for its place plays on until then).
   if (!InRound(game_)) {
-    for (Peer& p : peers_) p.playing = p.welcomed;
+    for (Peer& p : peers_) {
+      p.playing = p.welcomed;
+      for (int place = 0; place < kPlaces; ++place) {
+        if (p.playing && (p.places & (1 << place))) keys_.Hold(place);
+      }
+    }
   }
 }
 

@@ -23,8 +23,14 @@ class NetKeyboard : public Keyboard {
   // seen once counts until the next sample has read it, so a short press on a machine whose
   // samples fall between the host's is not lost.
   void SetWishes(int place, uint8_t bits);
+  // A machine elsewhere plays `place` from now on.
+  void Hold(int place) { held_[place] = true; }
   // Freed places read as up until someone takes them.
-  void Free(int place) { latest_[place] = pending_[place] = 0; }
+  void Free(int place) {
+    latest_[place] = pending_[place] = 0;
+    held_[place] = false;
+  }
+  bool Held(int place) const { return held_[place]; }
   // The host's sample has read the keys: the latched wishes are spent.
   void SampleDone() { pending_ = {}; }
 
@@ -35,6 +41,7 @@ class NetKeyboard : public Keyboard {
   const GameState* game_ = nullptr;
   int localPlaces_ = kPlayers;
   std::array<uint8_t, kPlayers> latest_{}, pending_{};
+  std::array<bool, kPlayers> held_{};
 };
 
 }  // namespace tillo

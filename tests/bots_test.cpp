@@ -1,8 +1,11 @@
 // CPU players: the bot's reading of fuses against the game's own countdown, escaping flames on
 // small fields, the hard bot's care for ways others can cut off and its cutting off of theirs,
-// tiring, the keys and joysticks of a CPU player, the choice on the set-up and in tillo.ini,
-// and a round of bots replayed from its journal without them.
+// tiring, fresh bots at every round of a session, the keys and joysticks of a CPU player, the
+// choice on the set-up and in tillo.ini, and a round of bots replayed from its journal without
+// them.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "bots/cpu_players.h"
 #include "frontend/options_file.h"
@@ -205,11 +208,7 @@ bool Moves(const Wishes& w) {
 TEST(Bot, HardBotLaysNoBombWhoseOnlyWayOutAnotherCanReachFirst) {
   // Its bomb by the crate burns row 1 and column 2; the one shelter is (3,3) and beyond.
   const std::vector<std::string> rows = {
-      "###########",
-      "#x..#######",
-      "##.########",
-      "##........#",
-      "###########",
+      "###########", "#x..#######", "##.########", "##........#", "###########",
   };
   struct Case {
     const char* name;
@@ -249,15 +248,57 @@ TEST(Bot, HardBotStepsIntoTheOnlyWayOutOfAFigureRunningFromAFuse) {
   }
 }
 
+TEST(Bot, EasyBotBombsOnlyWithAWayOutAndRunsFromItsOwnFuseAtOnce) {
+  // Beside the crate at (3,1); the other figure is walled in at (3,3).
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    bool bombs;
+  } cases[] = {
+      {"dead end: its bomb's flames fill every cell it can reach",
+       {"######", "#..x.#", "######", "#..#.#", "######"},
+       false},
+      {"a way out round the corner at (1,2)",
+       {"######", "#..x.#", "#.####", "#.####", "###.##", "######"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      Bot bot(Strength::kEasy, seed);
+      GameState s = FieldOf(c.rows, {{2, 1}, {3, 3}});
+      Wishes w;
+      for (int sample = 0; sample < 100 && !w.bomb; ++sample) w = bot.Think(s, 0);
+      ASSERT_EQ(w.bomb, c.bombs) << "seed " << seed;
+      if (!w.bomb) continue;
+      // Slow as it is with others' bombs, it knows where it laid its own.
+      s.FireMap(2, 1) = kFreshFuse;
+      EXPECT_TRUE(Moves(bot.Think(s, 0))) << "seed " << seed;
+    }
+  }
+}
+
+TEST(Bot, EasyBotNoticesAnothersFuseLate) {
+  // Another's fresh fuse at the far end of its row; the way out is down at (1,2).
+  const std::vector<std::string> rows = {"#######", "#.....#", "#.#####", "#.#.###", "#######"};
+  for (Strength strength : {Strength::kNormal, Strength::kEasy}) {
+    int ranAtOnce = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      Bot bot(strength, seed);
+      ranAtOnce += Moves(bot.Think(FieldOf(rows, {{2, 1}, {3, 3}}, {{5, 1, kFreshFuse}}), 0));
+    }
+    if (strength == Strength::kNormal) {
+      EXPECT_EQ(ranAtOnce, 30);
+    } else {
+      EXPECT_LT(ranAtOnce, 10);
+    }
+  }
+}
+
 TEST(Bot, TiredHardBotIsLateOnlyForOthersBombs) {
   // The other figure is walled in at (1,5), out of everybody's way.
   const std::vector<std::string> rows = {
-      "#########",
-      "#.......#",
-      "#.#.#.#x#",
-      "#.......#",
-      "#########",
-      "#.#",
+      "#########", "#.......#", "#.#.#.#x#", "#.......#", "#########", "#.#",
   };
   Bot bot(Strength::kHard, 5);
   // Four minutes of nothing to do wear it down to the full.
@@ -275,6 +316,72 @@ TEST(Bot, TiredHardBotIsLateOnlyForOthersBombs) {
   ASSERT_TRUE(w.bomb && !Moves(w));
   byCrate.FireMap(7, 3) = 245;
   EXPECT_TRUE(Moves(bot.Think(byCrate, 0)));
+}
+
+TEST_F(CpuFixture, EveryRoundOfASessionStartsWithFreshBots) {
+  // Player 1, a hard CPU, finds a fuse under it as each round begins; player 2, a person who
+  // presses nothing, sits walled in elsewhere, so a round goes on until Escape: long enough
+  // (140 s) for a bot that is never reset to be tired out by the next round.
+  dir.Write("Levels/Level1.ptl", LevelFrom({
+                                     "########################################",
+                                     "#.....################################.#",
+                                     "#####.##################################",
+                                     "#####.##################################",
+                                     "########################################",
+                                 }));
+  cpus.Choose(0, Strength::kHard);
+  FormCreate(game);
+  Button1Click(game);
+  Advance(6500);
+  ASSERT_EQ(game.GameScreen, scrMainMenu);
+  // Runs the clock through the next input sample; `before` sees the game as the bots will.
+  auto sample = [&](const std::function<void()>& before = {}) {
+    while (auto due = headless.timerSet.NextDue()) {
+      headless.nowMs = *due;
+      std::optional<TimerId> id = headless.timerSet.TakeDue(*due);
+      if (!id) continue;
+      if (*id == TimerId::SchrittTimer && before) before();
+      cpus.OnTimer(*id);
+      if (*id == TimerId::SchrittTimer) return;
+    }
+  };
+  auto confirm = [&] {
+    headless.keysDown = {VK_RETURN};
+    sample();
+    headless.keysDown.clear();
+  };
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    confirm();
+    ASSERT_EQ(game.GameScreen, scrRoundSetup);
+    sample();  // Enter let go
+    game.LevelNumber = 1;
+    game.LastPlayer = 1;
+    confirm();
+    ASSERT_EQ(game.GameScreen, scrPlay);
+    game.FireMap(1, 1) = kFreshFuse;
+    // Running from a fuse, a hard bot's choices do not depend on its dice.
+    Bot fresh(Strength::kHard, 100 + round);
+    for (int first = 0; first < 3; ++first) {
+      Wishes expected;
+      sample([&] { expected = fresh.Think(game, 0); });
+      const bool held[kKeysPerPlayer] = {expected.left, expected.right, expected.up, expected.down,
+                                         expected.bomb};
+      for (int k = 0; k < kKeysPerPlayer; ++k) {
+        EXPECT_EQ((cpus.GetKeyState(game.Players[0].Keys[k]) & 0x8000) != 0, held[k])
+            << "sample " << first << ", key " << k;
+      }
+    }
+    for (int second = 0; second < 140; ++second) {
+      Advance(1000);
+      headless.draws.clear();
+    }
+    ASSERT_EQ(game.GameScreen, scrPlay);
+    ASSERT_FALSE(game.Players[0].Dead);
+    cpus.OnKeyDown(VK_ESCAPE);
+    ASSERT_EQ(game.GameScreen, scrMainMenu);
+    sample();  // the Enter latch lets go
+  }
 }
 
 TEST_F(CpuFixture, CpuPlayerKeysAndJoystickAreTheBotsInARound) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "bots/cpu_players.h"
 #include "net/net_session.h"
 #include "play/input.h"
 #include "test_support.h"
@@ -16,11 +17,13 @@ namespace tillo::test {
 
 constexpr int kLeftJ = 74, kRightCtrl = 163;  // player 1's default left and bomb keys
 
-// One machine as the program wires it: network session, recorder, game.
+// One machine as the program wires it: network session, recorder, CPU players, game.
 struct Machine {
   explicit Machine(const std::string& folder) {
     devices.programFolder = folder;
-    recorder.Attach(game, game);
+    cpus.Attach(game, game);
+    cpus.SetPlayedElsewhere([this](int place) { return keys.Held(place); });
+    recorder.Attach(game, cpus);
     recorder.Create();
     net.LoadRow(folder);
   }
@@ -31,8 +34,8 @@ struct Machine {
   Platform real = devices.platform();
   NetKeyboard keys{devices};
   NetOverlay overlay{devices, devices};
-  Platform hosted{overlay, devices, devices, devices,      keys,
-                  devices, devices, devices, devices.files};
+  CpuPlayers cpus{keys, devices, overlay, devices};
+  Platform hosted{cpus, devices, devices, devices, cpus, cpus, devices, devices, devices.files};
   Recorder recorder{hosted};
   Platform recorded = recorder.platform();
   Game game{recorded};

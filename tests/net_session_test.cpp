@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "bots/cpu_players.h"
 #include "journal/state_snapshot.h"
 #include "net_machines.h"
 #include "play/rounds.h"
@@ -208,6 +209,37 @@ TEST(NetSessionLoss, AJoinSurvivesTheHelloLostThreeTimes) {
   }
   EXPECT_GT(s.joiner.net.HashChecks(), 0u);
   EXPECT_EQ(s.joiner.net.ended(), NetWhy::None);
+
+// The host makes place 2 a hard CPU player; the joined machine plays it and presses nothing,
+// so its figure stands. Once that machine leaves, in the round, the CPU player walks it.
+TEST_F(NetSessionTest, ACpuPlayerOfTheHostsChoiceTakesOverALeftPlace) {
+  dir.Write("Levels/Level1.ptl", std::vector<uint8_t>(kCells, 0));  // the host's figure in reach
+  host.cpus.Choose(1, Strength::kHard);
+  StartHost(1);
+  Join(HostAddress());
+  for (int i = 0; i < 500 && !joiner.net.replay(); ++i) Both(10);
+  ASSERT_NE(joiner.net.replay(), nullptr) << "no welcome";
+  uint64_t roundStart = 0;
+  for (int i = 0; i < 3000 && (!roundStart || host.devices.nowMs < roundStart + 2000); ++i) {
+    HostKeys();
+    if (host.game.GameScreen == scrPlay && !roundStart) roundStart = host.devices.nowMs;
+    Both(10);
+  }
+  ASSERT_EQ(host.game.GameScreen, scrPlay);
+  const TPlayer& placed = host.game.Players[1];
+  EXPECT_EQ(placed.X, kStartCells[1].c) << "the CPU player walked a figure a machine plays";
+  EXPECT_EQ(placed.Y, kStartCells[1].r);
+
+  joiner.net.OnKeyDown(VK_ESCAPE);
+  for (int i = 0; i < 500 && host.game.GameScreen == scrPlay && placed.X == kStartCells[1].c &&
+                  placed.Y == kStartCells[1].r;
+       ++i) {
+    HostKeys();
+    Both(10);
+  }
+  EXPECT_EQ(host.net.host()->Machines(), 0);
+  EXPECT_TRUE(placed.X != kStartCells[1].c || placed.Y != kStartCells[1].r)
+      << "the left place stood still";
 }
 
 TEST_F(NetSessionTest, SessionsThatCannotStartSaySo) {
