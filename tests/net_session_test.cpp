@@ -209,6 +209,7 @@ TEST(NetSessionLoss, AJoinSurvivesTheHelloLostThreeTimes) {
   }
   EXPECT_GT(s.joiner.net.HashChecks(), 0u);
   EXPECT_EQ(s.joiner.net.ended(), NetWhy::None);
+}
 
 // The host makes place 2 a hard CPU player; the joined machine plays it and presses nothing,
 // so its figure stands. Once that machine leaves, in the round, the CPU player walks it.
