@@ -30,6 +30,7 @@ void DrawEditorAids(Game& g, Canvas& canvas) {
     canvas.SetPenColor(kPlayerColors[i]);
     canvas.Rectangle(x, y, x + 16, y + 16);
     canvas.Rectangle(x + 1, y + 1, x + 15, y + 15);
+    canvas.SetPenColor(kWhite);
     canvas.TextOut(x + 5, y + 1, std::to_string(i + 1));
   }
   if (g.EditorDialog == dlgConfirmUnfair) {
