@@ -132,6 +132,10 @@ def window_and_editor():
         s.poll(lambda: geometry(s) == (640, 480), 5, "back to a 640 x 480 window")
         s.key("F11")
         s.poll(lambda: geometry(s) == (1920, 1080), 5, "full screen again")
+        # Twice the size, centred between black bars: 1280 x 960 at (320, 60).
+        s.poll(lambda: (lambda im: im.px(100, 540) == (0, 0, 0) and im.px(960, 540) != (0, 0, 0)
+                        and im.px(330, 50) == (0, 0, 0))(window_shot(s)), 5,
+               "the picture scaled and centred in full screen")
         s.save_shot(window_shot(s), "fullscreen")
         s.game.terminate()  # ends like the close command: the settings are saved
         s.wait_exit(10)
