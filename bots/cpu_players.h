@@ -60,6 +60,7 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
 
   // Keyboard and joysticks: a CPU player's own during a round, the devices otherwise.
   int16_t GetKeyState(int virtualKey) override;
+  void Sampled(bool latch) override { keys_.Sampled(latch); }
   uint32_t joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) override;
   uint32_t joyGetPos(uint32_t id, JOYINFO& info) override;
 

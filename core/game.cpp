@@ -13,6 +13,8 @@ namespace tillo {
 
 void Game::SetTimer(TimerId id, bool on) {
   platform.form.timers().SetEnabled(id, on, platform.form.NowMs());
+  // Taps latch only while the sampler runs: none made in the editor acts on the menu after it.
+  if (id == TimerId::SchrittTimer) platform.keyboard.Sampled(on && Options.ResponsiveKeys);
 }
 
 void Game::OnTimer(TimerId id) {
@@ -49,6 +51,8 @@ void Game::OnButtonClick(int button) {
     Button1Click(*this);
   } else if (button >= 2 && button <= 5) {
     PlayerButtonClick(*this, button - 2);
+  } else if (button == 6) {
+    CancelCapture(*this);
   }
 }
 

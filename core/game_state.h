@@ -40,6 +40,7 @@ enum EditorDialogValue : uint8_t {
   dlgLoadError = 7,
   dlgConfirmExit = 8,
   dlgNoLevels = 9,
+  dlgConfirmUnfair = 10,  // editor aids: a start cannot reach the others; save anyway?
 };
 
 // One byte per cell, column-major: cell (c, r) is byte c * 28 + r, as in the level files.
@@ -105,9 +106,13 @@ struct GameState {
   uint8_t LastPlayer = 0;
   uint8_t StepSound = 0;
   uint8_t KeyCaptureSlot = 0;
+  // The capturing player's keys as they were before, for a cancelled capture.
+  std::array<uint16_t, kKeysPerPlayer> KeysBeforeCapture{};
   bool EditorMode = false;
   bool LevelDirty = false;
   bool EnterLatch = false;
+  // Responsive keys: samples each menu direction (up, down, left, right) has been held.
+  std::array<uint8_t, 4> MenuHeld{};
   std::string AppDir;  // the program's folder, ending in '/'
 
   Grid BlockMap;  // bit 7 floor variant, bits 0..6 block code

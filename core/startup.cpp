@@ -49,6 +49,7 @@ void Button1Click(Game& g) {
     return;
   }
   g.DisplayCreated = true;
+  d.SetIntegerScale(g.Options.IntegerScale != 0);
   if (std::string error = AddPictures(g.platform.images); !error.empty()) {
     // Start-up stops here and the window stays open and blank.
     std::fprintf(stderr, "tillo: %s\n", error.c_str());

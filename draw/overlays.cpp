@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "draw/editor_aids.h"
 #include "draw/playfield.h"
 #include "frontend/text_table.h"
 
@@ -119,6 +120,7 @@ void DrawPlayTop(Game& g) {
   Canvas& canvas = BeginCanvas(g, 18);
   if (g.EditorMode) {
     DrawEditorTop(g, canvas);
+    if (g.Options.EditorAids) DrawEditorAids(g, canvas);
   } else {
     canvas.TextOut(0, 0, kPlayHeading);
   }

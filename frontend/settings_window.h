@@ -15,5 +15,9 @@ void ComboBox1Select(Game& g, int index);
 void PlayerButtonClick(Game& g, int player);
 // The last step of the window's key-down event: stores a captured key.
 void CaptureKey(Game& g, uint16_t key);
+// Ends a capture halfway, the player's keys as they were before it.
+void CancelCapture(Game& g);
+// Names every player's keys in the settings and marks the keys two slots share.
+void ShowKeys(Game& g);
 
 }  // namespace tillo

@@ -84,6 +84,7 @@ class Recorder : public FormEvents,
 
   // Inputs
   int16_t GetKeyState(int virtualKey) override;
+  void Sampled(bool latch) override { real_.keyboard.Sampled(latch); }
   uint32_t joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) override;
   uint32_t joyGetPos(uint32_t id, JOYINFO& info) override;
   std::string ProgramFolder() override;

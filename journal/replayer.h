@@ -98,6 +98,7 @@ class Replayer : public Display,
   }
   // The outputs belong to whoever gave them; a replay lets go of nothing.
   void Free() override { drawing_ = false; }
+  void SetIntegerScale(bool on) override { out_.display.SetIntegerScale(on); }
 
   // ImageList: the outputs' pictures are loaded already.
   std::string Add(const std::string& name, const std::string& file, int patternWidth,

@@ -26,9 +26,11 @@ void VisitState(State& s, Visit& f) {
   f(s.LastPlayer);
   f(s.StepSound);
   f(s.KeyCaptureSlot);
+  for (auto& key : s.KeysBeforeCapture) f(key);
   f(s.EditorMode);
   f(s.LevelDirty);
   f(s.EnterLatch);
+  for (auto& held : s.MenuHeld) f(held);
   f(s.AppDir);
   f(s.BlockMap.bytes);
   f(s.FireMap.bytes);
@@ -78,6 +80,13 @@ void VisitState(State& s, Visit& f) {
   f(c.ComboBox1);
   f(c.OptionsButton);
   f(c.OptionsTitle);
+  for (auto& names : c.PlayerKeys) {
+    for (auto& name : names) f(name);
+  }
+  for (auto& clashes : c.KeyClashes) f(clashes);
+  f(c.Clashes);
+  f(c.CaptureLine);
+  f(c.CancelButton);
   for (auto& row : c.OptionRows) {
     f(row.Label);
     f(row.Choices);
@@ -99,7 +108,7 @@ void VisitState(State& s, Visit& f) {
   f(s.Random.Increment);
 }
 #if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
-static_assert(sizeof(GameState) == 3728 && sizeof(TPlayer) == 64,
+static_assert(sizeof(GameState) == 4488 && sizeof(TPlayer) == 64,
               "GameState changed: keep VisitState in step with it");
 #endif
 
@@ -143,7 +152,7 @@ struct Loader {
 
 // Values the game indexes with or walks by; the game itself never leaves these ranges.
 bool InRange(const GameState& s) {
-  if (s.GameScreen > scrCredits || s.EditorDialog > dlgNoLevels || s.Language > 1 ||
+  if (s.GameScreen > scrCredits || s.EditorDialog > dlgConfirmUnfair || s.Language > 1 ||
       s.LastPlayer >= kPlayers)
     return false;
   for (const TPlayer& p : s.Players) {

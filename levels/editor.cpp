@@ -1,5 +1,8 @@
 #include "levels/editor.h"
 
+#include <array>
+#include <vector>
+
 #include "levels/level_files.h"
 #include "play/input.h"
 #include "play/rounds.h"
@@ -29,14 +32,26 @@ void Save(Game& g) {
   SaveLevel(g, g.platform.files, LevelPath(g, g.EditorLevel + 1));
 }
 
+void SaveOrAskToOverwrite(Game& g) {
+  if (g.platform.files.FileExists(LevelPath(g, g.EditorLevel + 1))) {
+    g.EditorDialog = dlgConfirmOverwrite;
+  } else {
+    Save(g);
+  }
+}
+
 void Confirm(Game& g) {
   switch (g.EditorDialog) {
     case dlgSaveNumber:
-      if (g.platform.files.FileExists(LevelPath(g, g.EditorLevel + 1))) {
-        g.EditorDialog = dlgConfirmOverwrite;
+      // A start cut off from the others makes a round that never ends.
+      if (g.Options.EditorAids && UnreachableStart(g.BlockMap) != 0) {
+        g.EditorDialog = dlgConfirmUnfair;
       } else {
-        Save(g);
+        SaveOrAskToOverwrite(g);
       }
+      break;
+    case dlgConfirmUnfair:
+      SaveOrAskToOverwrite(g);
       break;
     case dlgLoadNumber:
       if (g.LevelDirty) {
@@ -70,6 +85,36 @@ void ChangeNumber(Game& g, int delta) {
 }
 
 }  // namespace
+
+int UnreachableStart(const Grid& map) {
+  // Flood from each start over floor (code 0) and breakable blocks (code 1); the grid's edge
+  // is the border.
+  int reached[kPlayers] = {};
+  for (int i = 0; i < kPlayers; ++i) {
+    std::array<bool, kCells> seen{};
+    std::vector<Cell> todo{kStartCells[i]};
+    seen[kStartCells[i].c * kRows + kStartCells[i].r] = true;
+    while (!todo.empty()) {
+      Cell at = todo.back();
+      todo.pop_back();
+      const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& d : steps) {
+        int c = at.c + d[0], r = at.r + d[1];
+        if (c < 0 || c >= kColumns || r < 0 || r >= kRows || seen[c * kRows + r]) continue;
+        if ((map(c, r) & 127) > 1) continue;
+        seen[c * kRows + r] = true;
+        todo.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(r)});
+      }
+    }
+    for (int j = 0; j < kPlayers; ++j)
+      reached[i] += j != i && seen[kStartCells[j].c * kRows + kStartCells[j].r];
+  }
+  int worst = 0;
+  for (int i = 1; i < kPlayers; ++i) {
+    if (reached[i] < reached[worst]) worst = i;
+  }
+  return reached[worst] == kPlayers - 1 ? 0 : worst + 1;
+}
 
 void NewLevel(GameState& s) {
   for (int c = 0; c < kColumns; ++c) {

@@ -9,5 +9,8 @@ namespace tillo {
 void NewLevel(GameState& s);
 void EditorMouseDown(Game& g, MouseButton button, int x, int y);
 void EditorKeyDown(Game& g, uint16_t key);
+// The first start (1..4) that cannot walk to every other start over floor and breakable
+// blocks, preferring the one that reaches fewest; 0 when every start reaches every other.
+int UnreachableStart(const Grid& map);
 
 }  // namespace tillo

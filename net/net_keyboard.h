@@ -35,6 +35,7 @@ class NetKeyboard : public Keyboard {
   void SampleDone() { pending_ = {}; }
 
   int16_t GetKeyState(int virtualKey) override;
+  void Sampled(bool latch) override { real_.Sampled(latch); }
 
  private:
   Keyboard& real_;

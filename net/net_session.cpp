@@ -278,6 +278,9 @@ void NetSession::SendSample() {
     }
     wishes.push_back(bits);
   }
+  // A tap between two of this machine's samples goes out with the next, as the host would
+  // take it from its own keyboard.
+  real_.keyboard.Sampled(replay_ && replay_->game().Options.ResponsiveKeys);
   join_->SendWishes(wishes);
 }
 

@@ -23,6 +23,7 @@ class DisplayRelay : public Display {
     inner_.DrawCached(key, area, draw);
   }
   void Free() override { inner_.Free(); }
+  void SetIntegerScale(bool on) override { inner_.SetIntegerScale(on); }
 
  protected:
   Display& inner_;

@@ -55,6 +55,9 @@ class Display {
   virtual void DrawCached(std::span<const uint8_t> key, Rect area,
                           const std::function<void(std::span<const int> changed)>& draw) = 0;
   virtual void Free() = 0;
+  // Scales the picture by whole numbers only, for crisp pixels, instead of the largest size
+  // that fits the window or screen; the bars around it stay black either way.
+  virtual void SetIntegerScale(bool on) { (void)on; }
 };
 
 // Named pictures from PNG files, cut into patterns numbered row by row from 0.
@@ -109,9 +112,17 @@ struct SettingsControls {
   bool GroupBox1Visible = true;
   bool GroupBox1Enabled = true;
   bool Label3Visible = false;
-  bool CheckBox1 = true;  // full screen; checked by design
-  int ComboBox1 = 0;      // 0 "Deutsch", 1 "English"
+  bool CheckBox1 = true;      // full screen; checked by design
+  int ComboBox1 = 0;          // 0 "Deutsch", 1 "English"
   std::string OptionsButton, OptionsTitle;  // opens the game options over the settings
+  // Beside the specified controls, so that the keys can be seen: each player's five keys by
+  // name, those that another slot answers too (bit k for key k), a line naming each shared
+  // key and its users, and while capturing the player and key asked for and a way back.
+  std::array<std::array<std::string, 5>, 4> PlayerKeys;
+  std::array<uint8_t, 4> KeyClashes{};
+  std::string Clashes;
+  std::string CaptureLine;
+  std::string CancelButton;
   std::array<OptionRow, kOptionRows> OptionRows{};
 };
 
@@ -135,7 +146,8 @@ class FormEvents {
   virtual void OnKeyDown(uint16_t virtualKey) = 0;
   virtual void OnMouseDown(MouseButton button, int x, int y) = 0;
   virtual void OnComboBox1Select(int index) = 0;
-  virtual void OnButtonClick(int button) = 0;  // 1 = start, 2..5 = player key capture
+  // 1 = start, 2..5 = player key capture, 6 = cancel the capture
+  virtual void OnButtonClick(int button) = 0;
   virtual void OnCheckBox1(bool checked) = 0;
   virtual void OnOptionSelect(int row, int value) = 0;  // a game option changed
   virtual const SettingsControls& SettingsView() const = 0;
@@ -165,6 +177,10 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   virtual int16_t GetKeyState(int virtualKey) = 0;
+  // The sampler has read the keys and joysticks. With `latch`, until the next call a key or
+  // button that goes down answers down at the next sample even if released meanwhile; without
+  // it they answer as they are. Relays pass it on to the devices; a replay ignores it.
+  virtual void Sampled(bool latch) { (void)latch; }
 };
 
 // The subset of the multimedia joystick structures the game reads.

@@ -31,12 +31,71 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
+SdlKeyboard::~SdlKeyboard() {
+  if (watching_) SDL_DelEventWatch(Watch, this);
+}
+
 int16_t SdlKeyboard::GetKeyState(int virtualKey) {
-  return VirtualKeyDown(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
+  return VirtualKeyDown(virtualKey, &latch_) ? static_cast<int16_t>(0x8000) : 0;
+}
+
+int SdlKeyboard::Watch(void* keyboard, SDL_Event* e) {
+  if (e->type == SDL_KEYDOWN && !e->key.repeat)
+    static_cast<SdlKeyboard*>(keyboard)->latch_.Press(e->key.keysym.scancode);
+  return 0;
+}
+
+void SdlKeyboard::Sampled(bool latch) {
+  if (latch && !watching_) {
+    SDL_AddEventWatch(Watch, this);
+    watching_ = true;
+  }
+  latch_.Sampled(latch);
+  if (pads_) pads_->Sampled(latch);
 }
 
 SdlJoysticks::~SdlJoysticks() {
+  if (watching_) SDL_DelEventWatch(Watch, this);
   for (uint32_t id = 0; id < joysticks_.size(); ++id) CloseDevice(id);
+}
+
+void SdlJoysticks::Sampled(bool latch) {
+  if (latch && !watching_) {
+    SDL_AddEventWatch(Watch, this);
+    watching_ = true;
+  }
+  latched_ = {};
+  latch_ = latch;
+}
+
+namespace {
+
+// The reading furthest out: buttons held at any moment, each axis furthest from its centre.
+void Widen(JOYINFO& far, const JOYINFO& now) {
+  auto out = [](uint32_t v) { return v > kAxisMax / 2 ? v - kAxisMax / 2 : kAxisMax / 2 - v; };
+  if (out(now.wXpos) > out(far.wXpos)) far.wXpos = now.wXpos;
+  if (out(now.wYpos) > out(far.wYpos)) far.wYpos = now.wYpos;
+  far.wButtons |= now.wButtons;
+}
+
+}  // namespace
+
+// Each change of a stick or button is read through the same mapping as a sample reads it, so
+// a latched reading means what a sample at that moment would have seen.
+int SdlJoysticks::Watch(void* pads, SDL_Event* e) {
+  auto& self = *static_cast<SdlJoysticks*>(pads);
+  bool input = (e->type >= SDL_JOYAXISMOTION && e->type <= SDL_JOYBUTTONUP) ||
+               (e->type >= SDL_CONTROLLERAXISMOTION && e->type <= SDL_CONTROLLERBUTTONUP);
+  if (!self.latch_ || !input) return 0;
+  for (uint32_t id = 0; id < self.joysticks_.size(); ++id) {
+    JOYINFO now;
+    if (self.Read(id, now) != JOYERR_NOERROR) continue;
+    if (self.latched_[id])
+      Widen(*self.latched_[id], now);
+    else
+      self.latched_[id] = now;
+  }
+  return 0;
 }
 
 void SdlJoysticks::CloseDevice(uint32_t id) {
@@ -46,6 +105,7 @@ void SdlJoysticks::CloseDevice(uint32_t id) {
     SDL_JoystickClose(joysticks_[id]);
   controllers_[id] = nullptr;
   joysticks_[id] = nullptr;
+  latched_[id].reset();
 }
 
 // Joystick id i is the i-th attached device; opening it again finds a device plugged in since.
@@ -65,6 +125,12 @@ uint32_t SdlJoysticks::joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) {
 }
 
 uint32_t SdlJoysticks::joyGetPos(uint32_t id, JOYINFO& info) {
+  uint32_t result = Read(id, info);
+  if (result == JOYERR_NOERROR && latched_[id]) Widen(info, *latched_[id]);
+  return result;
+}
+
+uint32_t SdlJoysticks::Read(uint32_t id, JOYINFO& info) {
   if (id >= joysticks_.size() || !joysticks_[id] || !SDL_JoystickGetAttached(joysticks_[id])) {
     return JOYERR_UNPLUGGED;
   }
@@ -289,6 +355,7 @@ SdlPlatform::SdlPlatform() : files_(FindGameFolders(ProgramFolder())) {
   form_ = std::make_unique<SdlForm>(data);
   video_ = std::make_unique<SdlVideo>(*form_, data);
   joysticks_ = std::make_unique<SdlJoysticks>();
+  keyboard_.LatchWith(*joysticks_);
   sound_ = std::make_unique<SdlSound>(true, data);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/font_lookup.h"
@@ -81,6 +82,8 @@ constexpr uint16_t kEnterKey = 13;
 constexpr uint16_t kSpaceKey = 32;
 constexpr uint16_t kEscapeKey = 27;
 constexpr float kControlsFontPx = 17.0f;  // a dialog font readable at 640 x 480
+// Latin-1 and the dashes and quotes of general punctuation.
+constexpr ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
 
 // The group box and its controls, in window pixels (the group sits at 136, 88).
 const ImVec2 kGroupPos{136, 88}, kGroupSize{377, 313};
@@ -157,6 +160,47 @@ void DrawNetworkRow(NetworkRow& row) {
   }
 }
 
+// Each player's keys beside the group (players 1 and 2 left of it, 3 and 4 right of it), with
+// the joystick or controller that plays for the player; shared keys in red, named at the top.
+// While a capture runs, the player and key asked for under the prompt, and a way back.
+void DrawKeyAids(const SettingsControls& c, FormEvents& events) {
+  const ImVec4 red{0.8f, 0.0f, 0.0f, 1.0f};
+  ImGui::SetWindowFontScale(0.8f);
+  for (int p = 0; p < 4; ++p) {
+    float x = p < 2 ? 6.0f : kGroupPos.x + kGroupSize.x + 6;
+    float y = kGroupPos.y + 8 + (p % 2) * 150;
+    ImGui::SetCursorPos({x, y});
+    ImGui::TextUnformatted(c.PlayerButtons[p].c_str());
+    for (int k = 0; k < 5; ++k) {
+      ImGui::SetCursorPos({x + 8, y + 20 + 16 * k});
+      bool clash = (c.KeyClashes[p] >> k) & 1;
+      if (clash) ImGui::PushStyleColor(ImGuiCol_Text, red);
+      ImGui::TextUnformatted(c.PlayerKeys[p][k].c_str());
+      if (clash) ImGui::PopStyleColor();
+    }
+    // The game's joystick p is the p-th device attached.
+    if (p < SDL_NumJoysticks()) {
+      ImGui::SetCursorPos({x + 8, y + 20 + 16 * 5});
+      ImGui::PushTextWrapPos(x + 120);
+      ImGui::TextUnformatted((std::string("+ ") + SDL_JoystickNameForIndex(p)).c_str());
+      ImGui::PopTextWrapPos();
+    }
+  }
+  if (!c.Clashes.empty()) {
+    ImGui::SetCursorPos({8, 8});
+    ImGui::PushTextWrapPos(kDisplayWidth - 8);
+    ImGui::PushStyleColor(ImGuiCol_Text, red);
+    ImGui::TextUnformatted(c.Clashes.c_str());
+    ImGui::PopStyleColor();
+    ImGui::PopTextWrapPos();
+  }
+  if (!c.CaptureLine.empty()) Centred(c.CaptureLine.c_str(), InGroup(16, 214), 353);
+  ImGui::SetWindowFontScale(1.0f);
+  if (!c.Label3Visible) return;
+  ImGui::SetCursorPos(InGroup(265, 264));
+  if (ImGui::Button(c.CancelButton.c_str(), {100, 33})) events.OnButtonClick(6);
+}
+
 // The game options over the settings, in a window of their own that the button above the group
 // opens: a list or a slider per option, each change sent as an event at once.
 void DrawGameOptions(const SettingsControls& c, FormEvents& events, bool& open) {
@@ -209,6 +253,8 @@ void SdlForm::BeginSettingsPhase() {
   if (imgui_) return;
   // A joined machine comes back here from full screen when its host goes.
   SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowResizable(window_, SDL_FALSE);
+  SDL_SetWindowBordered(window_, SDL_TRUE);
   SDL_SetWindowSize(window_, kDisplayWidth, kDisplayHeight);
   SDL_ShowCursor(SDL_ENABLE);
   settingsRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -217,7 +263,7 @@ void SdlForm::BeginSettingsPhase() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the controls' layout is written to disk
   std::string font = FontFileForFace("MS Sans Serif");
-  if (!font.empty()) io.Fonts->AddFontFromFileTTF(font.c_str(), kControlsFontPx);
+  if (!font.empty()) io.Fonts->AddFontFromFileTTF(font.c_str(), kControlsFontPx, nullptr, kGlyphs);
   ImGui::StyleColorsLight();
   ImGui::GetStyle().FrameBorderSize = 1.0f;
   ImGui_ImplSDL2_InitForSDLRenderer(window_);
@@ -241,6 +287,46 @@ void SdlForm::EndSettingsPhase() {
   }
   if (settingsRenderer_) SDL_DestroyRenderer(settingsRenderer_);
   settingsRenderer_ = nullptr;
+}
+
+void SdlForm::SetFullScreen(bool on) {
+  ++windowChanges_;
+  if (!on) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, kDisplayWidth, kDisplayHeight);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowResizable(window_, SDL_TRUE);
+    return;
+  }
+  SDL_SetWindowResizable(window_, SDL_FALSE);
+  // A real 640 x 480 mode where the screen has one; else the desktop, letterboxed.
+  SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, kDisplayWidth, kDisplayHeight, 0, nullptr};
+  SDL_DisplayMode got;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  bool exact = SDL_GetClosestDisplayMode(display, &want, &got) && got.w == kDisplayWidth &&
+               got.h == kDisplayHeight;
+  // A server without a window manager never acts on the full-screen request: the window
+  // would stay 640 x 480 while SDL draws for the size it expects. Sized and placed for the
+  // screen first, the window really has that size, and later changes arrive as events that
+  // the logical size follows.
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, exact ? kDisplayWidth : bounds.w, exact ? kDisplayHeight : bounds.h);
+  }
+  if (exact) SDL_SetWindowDisplayMode(window_, &got);
+  SDL_SetWindowFullscreen(window_, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // The switch moves the keyboard focus, and a key released meanwhile (the Enter that
+  // pressed the start button) would stay down in SDL's state and skip the logo.
+  SDL_ResetKeyboard();
+}
+
+void SdlForm::ToggleFullScreen(FormEvents& events) {
+  bool on = !events.SettingsView().CheckBox1;
+  if (!imgui_) SetFullScreen(on);
+  events.OnCheckBox1(on);
 }
 
 void SdlForm::SetCursor(Cursor cursor) {
@@ -318,9 +404,17 @@ void SdlForm::Handle(const SDL_Event& e, FormEvents& events) {
     case SDL_KEYDOWN: {
       uint16_t key = VirtualKeyFromEvent(e.key.keysym);
       if (key == 0) break;
+      const SettingsControls& c = events.SettingsView();
+      // A key capture takes these keys like any other.
+      const SDL_Keysym& k = e.key.keysym;
+      bool alt = (k.mod & KMOD_ALT) != 0;
+      if (!c.Label3Visible && ((k.scancode == SDL_SCANCODE_F11 && !alt) ||
+                               (k.scancode == SDL_SCANCODE_RETURN && alt))) {
+        if (!e.key.repeat) ToggleFullScreen(events);
+        break;
+      }
       // The start button has the focus: Enter or Space press it, unless this key is taken by
       // a key capture (the group is disabled then, also for the capture's last key).
-      const SettingsControls& c = events.SettingsView();
       bool pressStart = imgui_ && c.GroupBox1Visible && c.GroupBox1Enabled && !optionsOpen_ &&
                         (key == kEnterKey || key == kSpaceKey);
       if (optionsOpen_ && (key == kEnterKey || key == kEscapeKey)) optionsOpen_ = false;
@@ -332,6 +426,8 @@ void SdlForm::Handle(const SDL_Event& e, FormEvents& events) {
       MouseButton button = e.button.button == SDL_BUTTON_LEFT    ? MouseButton::mbLeft
                            : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::mbRight
                                                                  : MouseButton::mbMiddle;
+      // With the picture scaled, SDL gives the pointer in the picture's pixels (a press on
+      // the bars around it lies outside 640 x 480).
       if (!imgui_) events.OnMouseDown(button, e.button.x, e.button.y);
       break;
     }
@@ -404,6 +500,7 @@ void SdlForm::DrawSettings(FormEvents& events) {
     DrawGameOptions(c, events, optionsOpen_);
     ImGui::EndDisabled();
     if (c.Label3Visible) Centred(c.Label3.c_str(), InGroup(16, 192), 353);
+    DrawKeyAids(c, events);
     ImGui::End();
     ImGui::Render();
     if (start) {

@@ -106,25 +106,26 @@ uint16_t VirtualKeyFromEvent(const SDL_Keysym& key) {
   return 0;
 }
 
-bool VirtualKeyDown(int virtualKey) {
-  const Uint8* state = SDL_GetKeyboardState(nullptr);
+bool VirtualKeyDown(int virtualKey, const InputLatch<SDL_NUM_SCANCODES>* latched) {
+  const Uint8* now = SDL_GetKeyboardState(nullptr);
+  auto state = [&](SDL_Scancode sc) { return now[sc] || (latched && latched->Latched(sc)); };
   for (const Modifier& m : kModifiers) {
-    if (m.vk == virtualKey) return state[m.left] || state[m.right];
+    if (m.vk == virtualKey) return state(m.left) || state(m.right);
   }
   if (SDL_Keycode sym = LayoutKeycode(virtualKey); sym != SDLK_UNKNOWN) {
     SDL_Scancode sc = SDL_GetScancodeFromKey(sym);
-    return sc != SDL_SCANCODE_UNKNOWN && state[sc];
+    return sc != SDL_SCANCODE_UNKNOWN && state(sc);
   }
   for (const OemKey& k : kOemKeys) {
     if (k.vk != virtualKey) continue;
     for (SDL_Keycode c : k.chars) {
       SDL_Scancode sc = c ? SDL_GetScancodeFromKey(c) : SDL_SCANCODE_UNKNOWN;
-      if (sc != SDL_SCANCODE_UNKNOWN) return state[sc];
+      if (sc != SDL_SCANCODE_UNKNOWN) return state(sc);
     }
-    return state[k.usPosition];
+    return state(k.usPosition);
   }
   for (const KeyPair& k : kFixedKeys) {
-    if (k.vk == virtualKey) return state[k.scancode];
+    if (k.vk == virtualKey) return state(k.scancode);
   }
   return false;
 }

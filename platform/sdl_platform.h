@@ -9,12 +9,14 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/file_io.h"
 #include "platform/game_folders.h"
+#include "platform/input_latch.h"
 #include "platform/platform.h"
 
 namespace tillo {
@@ -39,6 +41,7 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   void DrawCached(std::span<const uint8_t> key, Rect area,
                   const std::function<void(std::span<const int>)>& draw) override;
   void Free() override;
+  void SetIntegerScale(bool on) override;
 
   std::string Add(const std::string& name, const std::string& file, int patternWidth,
                   int patternHeight) override;
@@ -116,6 +119,7 @@ class SdlVideo : public Display, public ImageList, public Canvas {
   bool unpresented_ = false;    // rendered since the last present
   bool clearAll_ = true;        // the window changed: clear the letterbox bars too
   uint32_t windowChanges_ = 0;  // the form's count when the screen was last drawn whole
+  bool integerScale_ = false;
   Color pen_{255, 255, 255, 255};
   TTF_Font* font_ = nullptr;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
@@ -149,6 +153,9 @@ class SdlForm : public Form {
   // Counts the window events after which its picture must be drawn again (shown, exposed,
   // resized, restored).
   uint32_t WindowChanges() const { return windowChanges_; }
+  // Full screen (the desktop, or a real 640 x 480 mode where the screen has one), or back to a
+  // 640 x 480 window in the middle of the screen, which may be resized.
+  void SetFullScreen(bool on);
   // The settings controls' renderer gives way to the game display's.
   void EndSettingsPhase();
   // The settings controls again, once the game display has been let go.
@@ -157,6 +164,8 @@ class SdlForm : public Form {
  private:
   void Handle(const SDL_Event& e, FormEvents& events);
   void CloseListBefore(const SDL_Event& e, FormEvents& events);
+  // F11 or Alt+Enter: the game display changes at once, the settings keep the choice.
+  void ToggleFullScreen(FormEvents& events);
   void DrawSettings(FormEvents& events);
 
   SDL_Window* window_ = nullptr;
@@ -178,9 +187,24 @@ class SdlForm : public Form {
   uint32_t settingsWindowChanges_ = 0;
 };
 
+class SdlJoysticks;
+
+// Keys by their virtual-key codes; with responsive keys a press seen by SDL's event queue
+// latches its scancode until the next sample (a watch on the queue sees a press even when its
+// release comes in the same batch of events).
 class SdlKeyboard : public Keyboard {
  public:
+  ~SdlKeyboard() override;
   int16_t GetKeyState(int virtualKey) override;
+  void Sampled(bool latch) override;
+  // The joysticks latch with the keys.
+  void LatchWith(SdlJoysticks& pads) { pads_ = &pads; }
+
+ private:
+  static int Watch(void* keyboard, SDL_Event* e);
+  InputLatch<SDL_NUM_SCANCODES> latch_;
+  SdlJoysticks* pads_ = nullptr;
+  bool watching_ = false;
 };
 
 class SdlJoysticks : public Joysticks {
@@ -188,11 +212,18 @@ class SdlJoysticks : public Joysticks {
   ~SdlJoysticks() override;
   uint32_t joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) override;
   uint32_t joyGetPos(uint32_t id, JOYINFO& info) override;
+  // As the keyboard's: with `latch`, until the next call a button held at any moment counts,
+  // and each stick answers the position furthest from its centre since the last sample.
+  void Sampled(bool latch);
 
  private:
+  static int Watch(void* pads, SDL_Event* e);
+  uint32_t Read(uint32_t id, JOYINFO& info);
   void CloseDevice(uint32_t id);
   std::array<SDL_Joystick*, 4> joysticks_{};
   std::array<SDL_GameController*, 4> controllers_{};
+  std::array<std::optional<JOYINFO>, 4> latched_{};
+  bool latch_ = false, watching_ = false;
 };
 
 // The multimedia command strings over an SDL audio device: MP3 decoded by libmpg123, every

@@ -53,38 +53,28 @@ bool SdlVideo::CreateRenderer() {
 
 bool SdlVideo::Initialize(bool fullScreen) {
   error_.clear();
-  SDL_Window* window = form_.window();
-  if (fullScreen) {
-    // A real 640 x 480 mode where the screen has one; else the desktop, letterboxed.
-    SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, kDisplayWidth, kDisplayHeight, 0, nullptr};
-    SDL_DisplayMode got;
-    int display = SDL_GetWindowDisplayIndex(window);
-    bool exact = SDL_GetClosestDisplayMode(display, &want, &got) && got.w == kDisplayWidth &&
-                 got.h == kDisplayHeight;
-    // A server without a window manager never acts on the full-screen request: the window
-    // would stay 640 x 480 while SDL draws for the size it expects. Sized and placed for the
-    // screen first, the window really has that size, and later changes arrive as events that
-    // the logical size follows.
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(display, &bounds) == 0) {
-      SDL_SetWindowBordered(window, SDL_FALSE);
-      SDL_SetWindowPosition(window, bounds.x, bounds.y);
-      SDL_SetWindowSize(window, exact ? kDisplayWidth : bounds.w,
-                        exact ? kDisplayHeight : bounds.h);
-    }
-    if (exact) SDL_SetWindowDisplayMode(window, &got);
-    SDL_SetWindowFullscreen(window, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // The switch moves the keyboard focus, and a key released meanwhile (the Enter that
-    // pressed the start button) would stay down in SDL's state and skip the logo.
-    SDL_ResetKeyboard();
-  }
+  // The window opens as it is; a windowed game may then be resized and maximised, and the
+  // picture scales with it.
+  if (fullScreen)
+    form_.SetFullScreen(true);
+  else
+    SDL_SetWindowResizable(form_.window(), SDL_TRUE);
   if (!CreateRenderer()) return false;
   SDL_RenderSetLogicalSize(renderer_, kDisplayWidth, kDisplayHeight);
+  SDL_RenderSetIntegerScale(renderer_, integerScale_ ? SDL_TRUE : SDL_FALSE);
   // Blank until the first frame, also when start-up stops at a missing picture.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   return true;
+}
+
+void SdlVideo::SetIntegerScale(bool on) {
+  integerScale_ = on;
+  if (!renderer_) return;
+  SDL_RenderSetIntegerScale(renderer_, on ? SDL_TRUE : SDL_FALSE);
+  shown_.clear();
+  clearAll_ = true;
 }
 
 // A clear starts the frame anew: whatever was drawn before it is covered.

@@ -1,5 +1,7 @@
 #include "play/input.h"
 
+#include <algorithm>
+
 #include "play/rounds.h"
 
 namespace tillo {
@@ -28,6 +30,20 @@ struct MenuInput {
   bool up = false, down = false, left = false, right = false, confirm = false;
 };
 
+// Responsive keys: a menu direction acts once per press, and a held one repeats every sample
+// once it has been held 400 ms (the first repeat comes with the fifth sample, 480 ms in).
+constexpr int kSampleMs = 120, kMenuRepeatMs = 400;
+constexpr int kMenuRepeatAfter = (kMenuRepeatMs + kSampleMs - 1) / kSampleMs;
+
+void StepOncePerPress(Game& g, MenuInput& in) {
+  bool* directions[] = {&in.up, &in.down, &in.left, &in.right};
+  for (int d = 0; d < 4; ++d) {
+    uint8_t& held = g.MenuHeld[d];
+    held = *directions[d] ? static_cast<uint8_t>(std::min(held + 1, 255)) : 0;
+    *directions[d] = held == 1 || held > kMenuRepeatAfter;
+  }
+}
+
 // Merges all four records; those beyond the player count hold only Enter's bomb wish.
 MenuInput ReadMenuInput(Game& g) {
   if (KeyDown(g, VK_RETURN)) g.Players[1].WantBomb = true;
@@ -42,6 +58,7 @@ MenuInput ReadMenuInput(Game& g) {
   }
   in.confirm = bomb && !g.EnterLatch;
   g.EnterLatch = bomb;
+  if (g.Options.ResponsiveKeys) StepOncePerPress(g, in);
   return in;
 }
 
@@ -111,8 +128,11 @@ void SchrittTimerTimer(Game& g) {
   for (TPlayer& p : g.Players)
     p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
   for (int i = 0; i <= g.LastPlayer; ++i) SamplePlayer(g, g.Players[i]);
-  if (g.GameScreen == scrPlay) return;  // the frame consumes the wishes
-  ApplyMenuInput(g, ReadMenuInput(g));
+  const bool menu = g.GameScreen != scrPlay;  // in play the frame consumes the wishes
+  MenuInput in = menu ? ReadMenuInput(g) : MenuInput{};
+  // Before the menu acts: entering the editor switches the sampler, and with it the latch, off.
+  g.platform.keyboard.Sampled(g.Options.ResponsiveKeys != 0);
+  if (menu) ApplyMenuInput(g, in);
 }
 
 }  // namespace tillo

@@ -442,5 +442,56 @@ TEST_F(EditorTest, LevelRemovedWhileThePromptIsOpen) {
   EXPECT_EQ(GridDiff(g().BlockMap, Frame()), "");
 }
 
+TEST(UnreachableStart, NamesTheStartCutOffFromTheOthers) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> stones;  // cells given block code 2
+    std::vector<std::pair<int, int>> crates;  // cells given block code 1
+    bool split;                               // a wall down column 20
+    int want;
+  } cases[] = {
+      {"an empty frame", {}, {}, false, 0},
+      {"start 4 walled in", {{37, 26}, {38, 25}}, {}, false, 4},
+      {"start 4 behind crates", {}, {{37, 26}, {38, 25}}, false, 0},
+      {"start 1 walled in", {{1, 2}, {2, 1}}, {}, false, 1},
+      {"the field cut in two halves", {}, {}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState s;
+    NewLevel(s);
+    for (int r = 0; c.split && r < kRows; ++r) s.BlockMap(20, r) = 2;
+    for (auto [col, row] : c.stones) s.BlockMap(col, row) = 2;
+    for (auto [col, row] : c.crates) s.BlockMap(col, row) = 129;
+    EXPECT_EQ(UnreachableStart(s.BlockMap), c.want);
+  }
+}
+
+TEST_F(EditorTest, WithAidsAnUnfairLevelIsSavedOnlyAfterAQuestion) {
+  MakeLevels(0);
+  g().EditorBlock = 2;
+  for (auto [col, row] : {std::pair{37, 26}, std::pair{38, 25}})
+    Click(MouseButton::mbLeft, 16 * col + 8, 32 + 16 * row + 8);
+  for (bool aids : {false, true}) {
+    SCOPED_TRACE(aids ? "aids on" : "aids off");
+    fs::remove(dir / LevelName(1));
+    g().Options.EditorAids = aids;
+    Key(VK_F2);
+    Key(VK_RETURN);
+    if (aids) {
+      ASSERT_EQ(g().EditorDialog, dlgConfirmUnfair);
+      EXPECT_FALSE(fs::exists(dir / LevelName(1)));
+      Key(VK_ESCAPE);
+      EXPECT_EQ(g().EditorDialog, dlgNone);
+      EXPECT_FALSE(fs::exists(dir / LevelName(1)));
+      Key(VK_F2);
+      Key(VK_RETURN);
+      Key(VK_RETURN);  // save anyway
+    }
+    EXPECT_EQ(g().EditorDialog, dlgNone);
+    EXPECT_TRUE(fs::exists(dir / LevelName(1)));
+  }
+}
+
 }  // namespace
 }  // namespace tillo::test

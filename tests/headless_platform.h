@@ -9,6 +9,7 @@
 
 #include "core/game.h"
 #include "platform/file_io.h"
+#include "platform/input_latch.h"
 #include "platform/platform.h"
 
 namespace tillo::test {
@@ -110,7 +111,17 @@ class HeadlessPlatform : public Display,
   int ScreenHeight() const override { return screenHeight; }
 
   // Keyboard and joysticks
-  int16_t GetKeyState(int vk) override { return keysDown.count(vk) ? int16_t(0x8000) : int16_t(1); }
+  int16_t GetKeyState(int vk) override {
+    return keysDown.count(vk) || latch.Latched(vk) ? int16_t(0x8000) : int16_t(1);
+  }
+  void Sampled(bool on) override { latch.Sampled(on); }
+  // A key goes down or up as a device reports it; a test that sets keysDown itself skips the
+  // latch.
+  void KeyDown(int vk) {
+    keysDown.insert(vk);
+    latch.Press(vk);
+  }
+  void KeyUp(int vk) { keysDown.erase(vk); }
   uint32_t joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) override {
     if (!joystickCaps.count(id)) return JOYERR_UNPLUGGED;
     caps = joystickCaps[id];
@@ -157,6 +168,7 @@ class HeadlessPlatform : public Display,
   bool cacheLayer = false;
   std::set<std::string> missingPictures;
   std::set<int> keysDown;
+  InputLatch<256> latch;
   std::map<uint32_t, JOYCAPSA> joystickCaps;
   std::map<uint32_t, JOYINFO> joystickPos;
   std::string programFolder;

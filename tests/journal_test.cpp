@@ -120,6 +120,35 @@ TEST(Journal, ARoundCarriesTheOptionsItWasPlayedWith) {
   EXPECT_EQ(replay.game().Options, (GameOptions{.Match = 3, .Effects = 20}));
 }
 
+// The latch of responsive keys lies below the recorder: the journal holds the downs the sampler
+// saw, and a replay walks the same steps with no latch of its own.
+TEST(Journal, TapsBetweenSamplesStepOnlyWithResponsiveKeysAndReplayAlike) {
+  for (int responsive : {0, 1}) {
+    SCOPED_TRACE(responsive ? "responsive" : "sampled");
+    RecordedGame r(TILLO_GAME_DIR);
+    r.Create();
+    r.Option(5, responsive);
+    r.StartToMenu();
+    r.Press(VK_RETURN);  // Play
+    r.Press(VK_RETURN);  // the round
+    ASSERT_EQ(r.game().GameScreen, scrPlay);
+    const int startX = r.game().Players[1].X;
+    for (int tap = 0; tap < 2; ++tap) {  // two free cells left of the start
+      Timers& t = r.headless.timerSet;
+      r.Wait(t.Get(TimerId::SchrittTimer).dueMs - r.headless.nowMs + 30);
+      r.headless.KeyDown(kPlayerKeys[1][0]);  // player 2's left, 50 ms between two samples
+      r.Wait(50);
+      r.headless.KeyUp(kPlayerKeys[1][0]);
+    }
+    r.Wait(300);
+    EXPECT_EQ(startX - r.game().Players[1].X, responsive ? 2 : 0);
+    std::vector<uint8_t> journal = r.Journal();
+    Replayed replay = Replay(journal);
+    EXPECT_EQ(replay.error, "");
+    EXPECT_EQ(replay.hash, StateHash(r.game()));
+  }
+}
+
 TEST(Journal, BadJournalsAreRefusedWithTheirReason) {
   RecordedGame r(TILLO_GAME_DIR);
   const std::vector<uint8_t> good = ShortSession(r);

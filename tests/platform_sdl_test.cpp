@@ -389,9 +389,9 @@ TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
   HeadlessPlatform headless;
   Platform platform = headless.platform();
   SdlJoysticks joysticks;
-  Platform mixed{platform.display,  platform.images, platform.canvas, platform.form,
-                 platform.keyboard, joysticks,       platform.sound,  platform.system,
-                 platform.files};
+  Platform mixed{platform.display, platform.images,   platform.canvas,
+                 platform.form,    platform.keyboard, joysticks,
+                 platform.sound,   platform.system,   platform.files};
   int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 15, 0);
   ASSERT_GE(device, 0) << SDL_GetError();
   SDL_Joystick* virtualJoystick = SDL_JoystickOpen(device);
@@ -565,6 +565,36 @@ TEST(SdlKeys, TheKeyStateReadsTheCapturedKeysBack) {
     }
     state[c.scancode] = 0;
   }
+}
+
+// Responsive keys: a press the event queue saw answers down until the next sample, even when
+// its release came in the same batch; left and right modifiers stay apart.
+TEST(SdlKeys, APressLatchesUntilTheNextSampleOnlyWhenAskedTo) {
+  SdlPlatform sdl;
+  Keyboard& keyboard = sdl.platform().keyboard;
+  auto tap = [](SDL_Scancode sc) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.keysym.scancode = sc;
+      SDL_PushEvent(&e);
+    }
+  };
+  auto down = [&keyboard](int vk) { return (keyboard.GetKeyState(vk) & 0x8000) != 0; };
+  for (bool latch : {false, true}) {
+    SCOPED_TRACE(latch ? "responsive" : "sampled");
+    keyboard.Sampled(latch);
+    tap(SDL_SCANCODE_J);
+    tap(SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(down('J'), latch);
+    EXPECT_EQ(down(162), latch) << "left Ctrl";
+    EXPECT_EQ(down(17), latch) << "Ctrl";
+    EXPECT_FALSE(down(163)) << "right Ctrl";
+    EXPECT_FALSE(down('K'));
+    keyboard.Sampled(latch);
+    EXPECT_FALSE(down('J')) << "spent by the sample";
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 // With no display SDL picks a driver that shows nothing; unless the user named it, the window

@@ -8,9 +8,11 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/settings_file.h"
+#include "frontend/settings_window.h"
 #include "frontend/text_table.h"
 #include "levels/level_files.h"
 #include "play/input.h"
@@ -399,6 +401,65 @@ TEST_F(Settings, KeysOutsideCaptureChangeNothing) {
     EXPECT_TRUE(g().Controls.GroupBox1Enabled);
     EXPECT_TRUE(g().Controls.GroupBox1Visible);
   }
+}
+
+// ---- the key set-up's aids ----
+
+TEST_F(Settings, SharedKeysAreMarkedOnEveryUserAndNamedOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<int, int, uint16_t>> changes;  // player, key, code
+    std::array<uint8_t, kPlayers> marks;
+    std::string line;
+  } cases[] = {
+      {"the defaults", {}, {0, 0, 0, 0}, ""},
+      {"J for two players", {{1, 0, 'J'}}, {1, 1, 0, 0}, "J: player 1 left, player 2 left"},
+      {"J thrice",
+       {{1, 0, 'J'}, {3, 2, 'J'}},
+       {1, 1, 0, 4},
+       "J: player 1 left, player 2 left, player 4 up"},
+      {"one player, two directions",
+       {{2, 4, 'D'}},
+       {0, 0, 0b10001, 0},
+       "D: player 3 left, player 3 button"},
+      {"a plain Ctrl answers the right one",
+       {{3, 4, 17}},
+       {0b10000, 0b10000, 0, 0b10000},
+       "Right Ctrl: player 1 button, player 4 button; Left Ctrl: player 2 button, player 4 "
+       "button"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeySet keys = kDefaults;
+    for (auto [p, k, code] : c.changes) keys[p][k] = code;
+    WriteFile(Encode(1, 0, keys));
+    Create();
+    EXPECT_EQ(g().Controls.KeyClashes, c.marks);
+    EXPECT_EQ(g().Controls.Clashes, c.line);
+  }
+  EXPECT_EQ(g().Controls.PlayerKeys[0][4], "Right Ctrl");
+  ComboBox1Select(g(), 0);
+  EXPECT_EQ(g().Controls.PlayerKeys[1][0], "Pfeil links");
+}
+
+TEST_F(Settings, ACaptureNamesThePlayerAndCancelGivesTheOldKeysBack) {
+  WriteFile(Encode(1, 0, kDefaults));
+  Create();
+  PlayerButtonClick(g(), 1);
+  EXPECT_EQ(g().Controls.CaptureLine, "Player 2 \u2014 left");
+  CaptureKey(g(), 'J');  // player 1's left: marked at once
+  EXPECT_EQ(g().Controls.Clashes, "J: player 1 left, player 2 left");
+  CaptureKey(g(), 'Q');
+  EXPECT_EQ(g().Controls.CaptureLine, "Player 2 \u2014 up");
+  g().OnButtonClick(6);
+  EXPECT_EQ(KeysOf(g()), kDefaults);
+  EXPECT_EQ(g().KeyCaptureSlot, 0);
+  EXPECT_FALSE(g().Controls.Label3Visible);
+  EXPECT_TRUE(g().Controls.GroupBox1Enabled);
+  EXPECT_EQ(g().Controls.CaptureLine, "");
+  EXPECT_EQ(g().Controls.Clashes, "") << "the marks follow the keys given back";
+  g().OnButtonClick(6);  // no capture: nothing to give back
+  EXPECT_EQ(KeysOf(g()), kDefaults);
 }
 
 }  // namespace

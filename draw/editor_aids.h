@@ -1,0 +1,11 @@
+// The editor's aids, drawn over its field and top bar when the option is on: where the players
+// start, which block is chosen, and the question before an unfair level is saved.
+#pragma once
+
+#include "core/game.h"
+
+namespace tillo {
+
+void DrawEditorAids(Game& g, Canvas& canvas);
+
+}  // namespace tillo
