@@ -47,7 +47,7 @@ enum class Tag : uint8_t {
 };
 const char* TagName(Tag tag);
 inline bool IsEvent(Tag tag) {
-  return tag >= Tag::Create && tag <= Tag::CheckBox1;
+  return tag >= Tag::Create && tag <= Tag::GameOption;
 }
 
 // FNV-1a, 64 bits: the journal's checksum and the state hash.

@@ -43,6 +43,7 @@ void VisitState(State& s, Visit& f) {
     f(p.WantBomb);
     f(p.StepPhase);
     f(p.Dead);
+    f(p.BombLatch);
     for (auto& key : p.Keys) f(key);
     auto& j = p.Joystick;
     f(j.Valid);
@@ -94,10 +95,16 @@ void VisitState(State& s, Visit& f) {
   f(o.EditorAids);
   f(o.Music);
   f(o.Effects);
+  for (auto& wins : s.Wins) f(wins);
+  f(s.Round);
+  f(s.RoundFrames);
+  f(s.BeatFrames);
+  f(s.Paused);
+  f(s.Muted);
   f(s.Random.State);
   f(s.Random.Increment);
 }
-static_assert(sizeof(GameState) == 3696 && sizeof(TPlayer) == 64,
+static_assert(sizeof(GameState) == 3720 && sizeof(TPlayer) == 68,
               "GameState changed: keep VisitState in step with it");
 
 struct Saver {
