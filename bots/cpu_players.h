@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,11 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   void KeepChoicesIn(const std::string& folder);
   void Choose(int player, Strength s);
   Strength Choice(int player) const;
+  // Who holds a person's place, as the set-up shows it; "" (or none given) is the person at
+  // this keyboard.
+  void NamePersons(std::function<std::string(int place, bool german)> name) {
+    personName_ = std::move(name);
+  }
 
   // FormEvents
   void OnTimer(TimerId id) override;
@@ -74,6 +80,7 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   bool inRound_ = false;  // as of the last tick, to tell when a round begins
   std::string folder_;    // where tillo.ini is kept, "" for nowhere
   uint32_t seed_;
+  std::function<std::string(int, bool)> personName_;
 };
 
 }  // namespace tillo

@@ -129,6 +129,9 @@ struct GameState {
   uint8_t BeatFrames = 0;
   bool Paused = false;
   bool Muted = false;  // M silences music and effects until pressed again
+  // Which places CPU players hold, as tillo.ini says at the round's start (read only when
+  // the figures are labelled).
+  std::array<bool, kPlayers> CpuPlaces{};
 
   Pcg32 Random;  // seeded once by FormCreate
 };

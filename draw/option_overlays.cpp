@@ -32,7 +32,8 @@ constexpr std::array<std::array<const char*, kOptionTextCount>, 2> kOptionTexts 
 constexpr Color kPlayerColors[kPlayers] = {
     {247, 246, 239, 255}, {244, 128, 107, 255}, {85, 166, 234, 255}, {178, 226, 114, 255}};
 
-constexpr int kShadePattern = 74;  // every other pixel dark
+constexpr int kShadePattern = 74;    // every other pixel dark
+constexpr uint32_t kTagFrames = 50;  // 2 s of frames at a round's start
 
 std::string T(const Game& g, OptionText k) {
   return kOptionTexts[g.Language == 0 ? 0 : 1][k];
@@ -40,6 +41,25 @@ std::string T(const Game& g, OptionText k) {
 
 void DrawFigure(Game& g, int player, int x, int y) {
   g.platform.images.Draw("Blocks", 12 * player, x, y);
+}
+
+// A line in the player's colour under each figure a person plays; for the round's first
+// 2 s, a tag over every figure: its number, and "CPU" for a CPU player.
+void DrawWhoIsWho(Game& g) {
+  Canvas& canvas = g.platform.canvas;
+  canvas.SetFont(kFontFace, 8);
+  for (int i = 0; i <= g.LastPlayer; ++i) {
+    const TPlayer& p = g.Players[i];
+    if (p.Dead) continue;
+    int x = 16 * p.X, y = g.FieldTop + 16 * p.Y;
+    canvas.SetPenColor(kPlayerColors[i]);
+    if (!g.CpuPlaces[i]) canvas.Rectangle(x + 1, y + 16, x + 15, y + 17);
+    if (g.RoundFrames < kTagFrames) {
+      std::string tag = std::to_string(i + 1) + (g.CpuPlaces[i] ? " CPU" : "");
+      canvas.TextOut(x + 8 - canvas.TextWidth(tag) / 2, y - 12, tag);
+    }
+  }
+  canvas.Release();
 }
 
 }  // namespace
@@ -83,6 +103,7 @@ void DrawMatchWinner(Game& g) {
 
 void DrawOptionsOverPlay(Game& g) {
   Canvas& canvas = g.platform.canvas;
+  if (g.Options.Labels != 0) DrawWhoIsWho(g);
   if (g.Paused) {
     for (int c = 0; c < kColumns; ++c) {
       for (int r = 0; r < kRows; ++r)

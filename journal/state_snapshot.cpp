@@ -101,10 +101,11 @@ void VisitState(State& s, Visit& f) {
   f(s.BeatFrames);
   f(s.Paused);
   f(s.Muted);
+  for (auto& cpu : s.CpuPlaces) f(cpu);
   f(s.Random.State);
   f(s.Random.Increment);
 }
-static_assert(sizeof(GameState) == 3720 && sizeof(TPlayer) == 68,
+static_assert(sizeof(GameState) == 3728 && sizeof(TPlayer) == 68,
               "GameState changed: keep VisitState in step with it");
 
 struct Saver {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/game_options.h"
 #include "levels/editor.h"
 #include "levels/level_files.h"
 #include "play/input.h"
@@ -99,6 +100,7 @@ void StartRound(Game& g) {
     p.Frame = 0;
   }
   g.StepSound = 0;
+  if (g.Options.Labels != 0) LoadCpuPlaces(g);
   LoadLevel(g, g.platform.files, LevelPath(g, g.LevelNumber));
 }
 

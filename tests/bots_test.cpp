@@ -4,6 +4,8 @@
 // and a round of bots replayed from its journal without them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bots/cpu_players.h"
 #include "frontend/options_file.h"
 #include "journal/recorder.h"
@@ -205,11 +207,7 @@ bool Moves(const Wishes& w) {
 TEST(Bot, HardBotLaysNoBombWhoseOnlyWayOutAnotherCanReachFirst) {
   // Its bomb by the crate burns row 1 and column 2; the one shelter is (3,3) and beyond.
   const std::vector<std::string> rows = {
-      "###########",
-      "#x..#######",
-      "##.########",
-      "##........#",
-      "###########",
+      "###########", "#x..#######", "##.########", "##........#", "###########",
   };
   struct Case {
     const char* name;
@@ -252,12 +250,7 @@ TEST(Bot, HardBotStepsIntoTheOnlyWayOutOfAFigureRunningFromAFuse) {
 TEST(Bot, TiredHardBotIsLateOnlyForOthersBombs) {
   // The other figure is walled in at (1,5), out of everybody's way.
   const std::vector<std::string> rows = {
-      "#########",
-      "#.......#",
-      "#.#.#.#x#",
-      "#.......#",
-      "#########",
-      "#.#",
+      "#########", "#.......#", "#.#.#.#x#", "#.......#", "#########", "#.#",
   };
   Bot bot(Strength::kHard, 5);
   // Four minutes of nothing to do wear it down to the full.
@@ -407,6 +400,102 @@ TEST_F(CpuFixture, SetupShowsTheChoiceUnderEachFigure) {
   headless.draws.clear();
   Advance(40);
   for (const DrawCall& d : headless.Drawn("text")) EXPECT_NE(d.y, 243) << d.text;
+}
+
+// A network host's set-up said "you" under the places other machines hold and the free ones.
+TEST_F(CpuFixture, SetupNamesWhoHoldsEachPersonsPlace) {
+  FormCreate(game);
+  Button1Click(game);
+  cpus.Choose(3, Strength::kHard);
+  cpus.NamePersons([](int place, bool) -> std::string {
+    return place == 0 ? "" : place == 1 ? "laptop" : "free";
+  });
+  game.Language = 1;
+  game.GameScreen = scrRoundSetup;
+  headless.draws.clear();
+  Advance(40);
+  std::vector<std::string> labels;
+  for (const DrawCall& d : headless.Drawn("text")) {
+    if (d.y == 243) labels.push_back(d.text);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"you", "laptop", "free", "hard"}));
+}
+
+TEST_F(CpuFixture, FourCpusShutInEndTheirRoundOnceTheFieldClosesIn) {
+  std::vector<std::string> rows(kRows, std::string(kColumns, '.'));
+  for (const Cell& s : kStartCells) {
+    for (int c = s.c - 1; c <= s.c + 1; ++c) {
+      for (int r = s.r - 1; r <= s.r + 1; ++r) {
+        if (c != s.c || r != s.r) rows[r][c] = '#';
+      }
+    }
+  }
+  for (int i = 0; i < kPlayers; ++i) cpus.Choose(i, Strength::kHard);
+  StartRoundOn(LevelFrom(rows), 4);
+  game.Options.TimeLimit = 60;
+  Advance(59000);
+  EXPECT_EQ(game.GameScreen, scrPlay);
+  Advance(61000);
+  EXPECT_EQ(game.GameScreen, scrWinner);
+}
+
+// Four CPU players, recorded: rounds follow each other with one confirm, each round's journal
+// names the winner the tally counted, and the first to three wins ends the match.
+TEST(CpuMatch, FourCpusPlayToThreeWinsAndTheTallyIsTheJournalsWinners) {
+  TempDir dir;
+  dir.Write("Levels/Level1.ptl", LevelFrom({
+                                     "########################################",
+                                     "#......................................#",
+                                     "#.#x#.#x#.#.#.#x#.#.#..#.#.#x#.#.#.#x#.#",
+                                     "#...x........x.....x.......x...........#",
+                                     "#.#.#.#.#x#.#.#.#.#x#..#.#.#.#.#x#.#.#.#",
+                                     "#..........x...........x...............#",
+                                     "#.#.#.#.#x#.#.#.#.#x#..#.#.#.#.#x#.#.#.#",
+                                     "#......................................#",
+                                 }));
+  dir.Write("tillo.ini", {'m', 'a', 't', 'c', 'h', '=', '3', '\n'});
+  HeadlessPlatform headless;
+  headless.programFolder = dir.path();
+  CpuPlayers cpus(headless, headless, headless, headless, 5);
+  Platform withCpus{cpus, headless, headless, headless,      cpus,
+                    cpus, headless, headless, headless.files};
+  Recorder recorder(withCpus);
+  Platform recorded = recorder.platform();
+  Game game(recorded);
+  cpus.Attach(game, game);
+  recorder.Attach(game, cpus);
+  for (int i = 0; i < kPlayers; ++i) cpus.Choose(i, Strength::kNormal);
+  recorder.Create();
+  auto advance = [&](uint64_t ms) { headless.Advance(recorder, ms); };
+  auto confirm = [&] {
+    headless.keysDown = {VK_RETURN};
+    advance(240);
+    headless.keysDown.clear();
+    advance(240);
+  };
+  recorder.OnButtonClick(1);
+  advance(6500);
+  confirm();
+  ASSERT_EQ(game.GameScreen, scrRoundSetup);
+  confirm();
+  std::array<uint8_t, kPlayers> tally{};
+  for (int round = 1; round <= 25 && game.GameScreen == scrPlay; ++round) {
+    for (int ms = 0; ms < 200000 && game.GameScreen == scrPlay; ms += 1000) advance(1000);
+    ASSERT_EQ(game.GameScreen, scrWinner) << "round " << round;
+    if (game.Winner != 0) ++tally[game.Winner - 1];
+    EXPECT_EQ(game.Wins, tally);
+    NullOutputs nothing;
+    Replayer replay(*recorder.LastRound(), nothing.outputs());
+    ASSERT_TRUE(replay.Begin()) << replay.error();
+    while (replay.Step()) {
+    }
+    EXPECT_EQ(replay.error(), "");
+    EXPECT_EQ(replay.game().Winner, game.Winner) << "round " << round;
+    EXPECT_EQ(replay.game().Wins, tally) << "round " << round;
+    confirm();
+  }
+  EXPECT_EQ(*std::max_element(tally.begin(), tally.end()), 3);
+  EXPECT_EQ(game.GameScreen, scrRoundSetup);
 }
 
 TEST(CpuRound, RecordedRoundOfBotsReplaysWithoutThem) {

@@ -199,5 +199,44 @@ TEST_F(OptionRules, MatchWinnerScreenShowsTheRoundTheWinnerAndTheTally) {
   EXPECT_EQ(figures, (std::vector<int>{12, 0, 12, 24, 36}));
 }
 
+TEST_F(OptionRules, LabelsTagEveryFigureForTwoSecondsAndMarkThePersons) {
+  dir.Write("tillo.ini", {'p', 'l', 'a', 'y', 'e', 'r', '2', '=', 'h', 'a', 'r', 'd', '\n'});
+  for (uint8_t labels : {0, 1}) {
+    SCOPED_TRACE(int{labels});
+    Round({.Labels = labels});
+    std::vector<std::pair<std::string, int>> tags;
+    std::vector<std::pair<int, Color>> marks;
+    auto look = [&] {
+      tags.clear();
+      marks.clear();
+      headless.draws.clear();
+      FrameTimerTimer(g());
+      for (const DrawCall& d : headless.Drawn("text")) {
+        if (d.y > 0) tags.push_back({d.text, d.x});
+      }
+      for (const DrawCall& d : headless.Drawn("rect")) marks.push_back({d.x, d.color});
+    };
+    look();
+    const std::vector<std::pair<int, Color>> persons = {
+        {17, PlayerColor(0)}, {17, PlayerColor(2)}, {609, PlayerColor(3)}};
+    if (labels == 0) {
+      EXPECT_TRUE(tags.empty());
+      EXPECT_TRUE(marks.empty());
+      EXPECT_EQ(g().CpuPlaces, (std::array<bool, kPlayers>{})) << "tillo.ini not even read";
+      continue;
+    }
+    EXPECT_EQ(tags, (std::vector<std::pair<std::string, int>>{
+                        {"1", 19}, {"2 CPU", 591}, {"3", 19}, {"4", 611}}));
+    EXPECT_EQ(marks, persons);
+    g().RoundFrames = 49;
+    look();
+    EXPECT_TRUE(tags.empty()) << "2 s on";
+    EXPECT_EQ(marks, persons);
+    g().Players[0].Dead = true;
+    look();
+    EXPECT_EQ(marks.size(), 2u) << "no mark on a gravestone";
+  }
+}
+
 }  // namespace
 }  // namespace tillo::test
