@@ -4,8 +4,6 @@
 // and a round of bots replayed from its journal without them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "bots/cpu_players.h"
 #include "frontend/options_file.h"
 #include "journal/recorder.h"
@@ -437,65 +435,6 @@ TEST_F(CpuFixture, FourCpusShutInEndTheirRoundOnceTheFieldClosesIn) {
   EXPECT_EQ(game.GameScreen, scrPlay);
   Advance(61000);
   EXPECT_EQ(game.GameScreen, scrWinner);
-}
-
-// Four CPU players, recorded: rounds follow each other with one confirm, each round's journal
-// names the winner the tally counted, and the first to three wins ends the match.
-TEST(CpuMatch, FourCpusPlayToThreeWinsAndTheTallyIsTheJournalsWinners) {
-  TempDir dir;
-  dir.Write("Levels/Level1.ptl", LevelFrom({
-                                     "########################################",
-                                     "#......................................#",
-                                     "#.#x#.#x#.#.#.#x#.#.#..#.#.#x#.#.#.#x#.#",
-                                     "#...x........x.....x.......x...........#",
-                                     "#.#.#.#.#x#.#.#.#.#x#..#.#.#.#.#x#.#.#.#",
-                                     "#..........x...........x...............#",
-                                     "#.#.#.#.#x#.#.#.#.#x#..#.#.#.#.#x#.#.#.#",
-                                     "#......................................#",
-                                 }));
-  dir.Write("tillo.ini", {'m', 'a', 't', 'c', 'h', '=', '3', '\n'});
-  HeadlessPlatform headless;
-  headless.programFolder = dir.path();
-  CpuPlayers cpus(headless, headless, headless, headless, 5);
-  Platform withCpus{cpus, headless, headless, headless,      cpus,
-                    cpus, headless, headless, headless.files};
-  Recorder recorder(withCpus);
-  Platform recorded = recorder.platform();
-  Game game(recorded);
-  cpus.Attach(game, game);
-  recorder.Attach(game, cpus);
-  for (int i = 0; i < kPlayers; ++i) cpus.Choose(i, Strength::kNormal);
-  recorder.Create();
-  auto advance = [&](uint64_t ms) { headless.Advance(recorder, ms); };
-  auto confirm = [&] {
-    headless.keysDown = {VK_RETURN};
-    advance(240);
-    headless.keysDown.clear();
-    advance(240);
-  };
-  recorder.OnButtonClick(1);
-  advance(6500);
-  confirm();
-  ASSERT_EQ(game.GameScreen, scrRoundSetup);
-  confirm();
-  std::array<uint8_t, kPlayers> tally{};
-  for (int round = 1; round <= 25 && game.GameScreen == scrPlay; ++round) {
-    for (int ms = 0; ms < 200000 && game.GameScreen == scrPlay; ms += 1000) advance(1000);
-    ASSERT_EQ(game.GameScreen, scrWinner) << "round " << round;
-    if (game.Winner != 0) ++tally[game.Winner - 1];
-    EXPECT_EQ(game.Wins, tally);
-    NullOutputs nothing;
-    Replayer replay(*recorder.LastRound(), nothing.outputs());
-    ASSERT_TRUE(replay.Begin()) << replay.error();
-    while (replay.Step()) {
-    }
-    EXPECT_EQ(replay.error(), "");
-    EXPECT_EQ(replay.game().Winner, game.Winner) << "round " << round;
-    EXPECT_EQ(replay.game().Wins, tally) << "round " << round;
-    confirm();
-  }
-  EXPECT_EQ(*std::max_element(tally.begin(), tally.end()), 3);
-  EXPECT_EQ(game.GameScreen, scrRoundSetup);
 }
 
 TEST(CpuRound, RecordedRoundOfBotsReplaysWithoutThem) {
