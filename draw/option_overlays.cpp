@@ -121,8 +121,9 @@ void DrawOptionsOverPlay(Game& g) {
     std::string text =
         seconds == 0 ? T(g, kSuddenDeath) : T(g, kSuddenDeathIn) + " " + std::to_string(seconds);
     canvas.SetPenColor(kPlayerColors[1]);
-    canvas.SetFont(kFontFace, 18);
-    canvas.TextOut(632 - canvas.TextWidth(text), 0, text);
+    // Small enough to stay clear of the heading's text on its right.
+    canvas.SetFont(kFontFace, 12);
+    canvas.TextOut(632 - canvas.TextWidth(text), 8, text);
     canvas.Release();
   }
 }

@@ -42,7 +42,7 @@ struct OptionRules : GameFixture {
   std::vector<std::string> TextsAtTop() const {
     std::vector<std::string> out;
     for (const DrawCall& d : headless.Drawn("text")) {
-      if (d.y == 0 && d.x > 320) out.push_back(d.text);
+      if (d.y == 8) out.push_back(d.text);
     }
     return out;
   }

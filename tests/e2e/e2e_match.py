@@ -69,9 +69,10 @@ def test():
             s.save_shot(winner, "winner-%d" % rounds)
             time.sleep(0.5)
             confirm(s)
+            # The set-up has a field and a black heading too: it is told by its figures.
             after = s.wait_screen(lambda im: is_play(im) or pictures.setup_players(im) == 4, 10,
                                   "the next round or the set-up")
-            if not is_play(after):
+            if pictures.setup_players(after) == 4:
                 s.save_shot(after, "setup-after-match")
                 break
             check(rounds < 30, "no match winner in 30 rounds")
