@@ -47,16 +47,16 @@ void DrawFigure(Game& g, int player, int x, int y) {
 // 2 s, a tag over every figure: its number, and "CPU" for a CPU player.
 void DrawWhoIsWho(Game& g) {
   Canvas& canvas = g.platform.canvas;
-  canvas.SetFont(kFontFace, 8);
+  canvas.SetFont(kFontFace, 11);
   for (int i = 0; i <= g.LastPlayer; ++i) {
     const TPlayer& p = g.Players[i];
     if (p.Dead) continue;
     int x = 16 * p.X, y = g.FieldTop + 16 * p.Y;
     canvas.SetPenColor(kPlayerColors[i]);
-    if (!g.CpuPlaces[i]) canvas.Rectangle(x + 1, y + 16, x + 15, y + 17);
+    if (!g.CpuPlaces[i]) canvas.Rectangle(x + 1, y + 16, x + 15, y + 18);
     if (g.RoundFrames < kTagFrames) {
       std::string tag = std::to_string(i + 1) + (g.CpuPlaces[i] ? " CPU" : "");
-      canvas.TextOut(x + 8 - canvas.TextWidth(tag) / 2, y - 12, tag);
+      canvas.TextOut(x + 8 - canvas.TextWidth(tag) / 2, y - 15, tag);
     }
   }
   canvas.Release();
