@@ -165,7 +165,7 @@ TEST_F(NetSessionTest, AMachineJoiningDuringARoundPlaysFromTheNextOne) {
 }
 
 // A state changed behind the journal's back: the replay's check after the next input sample
-// finds most fields, the periodic full hash also the random generator.
+// finds it, the random generator's state too.
 TEST(NetSessionDiffers, AStateThatDiffersFromTheHostsEndsTheJoinedSession) {
   struct Case {
     const char* name;
@@ -173,7 +173,7 @@ TEST(NetSessionDiffers, AStateThatDiffersFromTheHostsEndsTheJoinedSession) {
     NetWhy want;
   } cases[] = {
       {"a figure", [](Game& g) { g.Players[3].X = 7; }, NetWhy::Broken},
-      {"the random generator", [](Game& g) { g.Random.Next(); }, NetWhy::Mismatch},
+      {"the random generator", [](Game& g) { g.Random.Next(); }, NetWhy::Broken},
   };
   for (const Case& c : cases) {
     Session f;
