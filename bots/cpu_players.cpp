@@ -116,9 +116,14 @@ void CpuPlayers::Flip() {
   if (game_ && game_->GameScreen == scrRoundSetup) {
     canvas_.SetPenColor(kLabelColor);
     canvas_.SetFont(kFontFace, kLabelSize);
-    const auto& labels = kLabels[game_->Language == 0 ? 0 : 1];
+    const bool german = game_->Language == 0;
+    const auto& labels = kLabels[german ? 0 : 1];
     for (int i = 0; i <= game_->LastPlayer && i < kPlayers; ++i) {
       std::string label = labels[static_cast<int>(Choice(i))];
+      if (Choice(i) == Strength::kPerson && personName_) {
+        std::string holder = personName_(i, german);
+        if (!holder.empty()) label = holder;
+      }
       canvas_.TextOut(256 + 32 * i + 8 - canvas_.TextWidth(label) / 2, 243, label);
     }
     canvas_.Release();

@@ -47,6 +47,11 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   void SetPlayedElsewhere(std::function<bool(int place)> elsewhere) {
     elsewhere_ = std::move(elsewhere);
   }
+  // Who holds a person's place, as the set-up shows it; "" (or none given) is the person at
+  // this keyboard.
+  void NamePersons(std::function<std::string(int place, bool german)> name) {
+    personName_ = std::move(name);
+  }
 
   // FormEvents
   void OnTimer(TimerId id) override;
@@ -83,6 +88,7 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   bool sampledInRound_ = false;  // what the last input sample found, to tell a round's start
   std::string folder_;           // where tillo.ini is kept, "" for nowhere
   uint32_t seed_;
+  std::function<std::string(int, bool)> personName_;
 };
 
 }  // namespace tillo

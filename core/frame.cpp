@@ -3,9 +3,12 @@
 #include "draw/overlays.h"
 #include "draw/playfield.h"
 #include "play/movement.h"
+#include "play/rounds.h"
 
 namespace tillo {
 namespace {
+
+constexpr uint8_t kBeatFrames = 38;  // 1.5 s of frames
 
 // Fires only in a round: elsewhere no figure dies and at least two active records live.
 void EndOfRoundTest(Game& g) {
@@ -17,7 +20,14 @@ void EndOfRoundTest(Game& g) {
       g.Winner = static_cast<uint8_t>(i + 1);
     }
   }
-  if (alive < 2) g.GameScreen = scrWinner;
+  if (alive >= 2 || g.GameScreen == scrWinner) return;
+  // The death beat: the decided field stays a moment before the winner screen.
+  if (g.Options.DeathBeat != 0 && g.BeatFrames < kBeatFrames) {
+    g.BeatFrames += !g.Paused;
+    return;
+  }
+  g.GameScreen = scrWinner;
+  RoundDecided(g);
 }
 
 void DrawScreen(Game& g) {
@@ -64,6 +74,7 @@ void FrameTimerTimer(Game& g) {
   d.Clear(g.GameScreen < scrMainMenu ? kWhite : kBlack);
   d.BeginScene();
   EndOfRoundTest(g);
+  if (g.GameScreen == scrPlay && !g.EditorMode) RoundTick(g);
   DrawScreen(g);
   d.EndScene();
   d.Flip();

@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "frontend/game_options.h"
 #include "frontend/settings_window.h"
+#include "frontend/sound_cues.h"
 #include "levels/editor.h"
 #include "play/bombs.h"
 #include "play/input.h"
@@ -64,11 +65,34 @@ void Game::OnOptionSelect(int row, int value) {
   if (GameScreen == scrSettings) SelectGameOption(*this, row, value);
 }
 
+namespace {
+
+constexpr uint16_t VK_PAUSE = 19, kKeyM = 'M', kKeyP = 'P';
+
+// P and M serve the game only where no player's keys use them.
+bool NoPlayersKey(const Game& g, uint16_t key) {
+  for (const TPlayer& p : g.Players) {
+    for (uint16_t k : p.Keys) {
+      if (k == key) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void FormKeyDown(Game& g, uint16_t key) {
   if (g.EditorMode) {
     EditorKeyDown(g, key);
   } else if (key == VK_ESCAPE && g.GameScreen >= scrLogo && g.GameScreen <= scrCredits) {
     BackToMenu(g);
+  } else if (g.GameScreen == scrPlay && g.Options.Pause != 0 &&
+             (key == VK_PAUSE || (key == kKeyP && NoPlayersKey(g, key)))) {
+    g.Paused = !g.Paused;
+  }
+  if (key == kKeyM && g.GameScreen != scrSettings && NoPlayersKey(g, key)) {
+    g.Muted = !g.Muted;
+    SetVolumes(g);
   }
   CaptureKey(g, key);
 }

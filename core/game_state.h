@@ -68,6 +68,7 @@ struct TPlayer {
   bool WantLeft = false, WantRight = false, WantUp = false, WantDown = false, WantBomb = false;
   uint8_t StepPhase = 0;
   bool Dead = false;
+  bool BombLatch = false;  // the bomb key held since a menu: in a round it lays nothing yet
   std::array<uint16_t, kKeysPerPlayer> Keys{};  // Windows virtual-key codes
   TJoystick Joystick{};
 };
@@ -122,6 +123,20 @@ struct GameState {
   SettingsControls Controls;  // the settings window's controls (captions, CheckBox1, ...)
 
   GameOptions Options;  // read from tillo.ini by FormCreate, changed in the settings window
+
+  // The match: wins per player and the round being played (from 1); reset when a match starts
+  // from the round set-up.
+  std::array<uint8_t, kPlayers> Wins{};
+  uint8_t Round = 0;
+  // The round under way, reset by StartRound: its frames (40 ms each, none while paused), the
+  // frames the field has stayed since it was decided, and the pause.
+  uint32_t RoundFrames = 0;
+  uint8_t BeatFrames = 0;
+  bool Paused = false;
+  bool Muted = false;  // M silences music and effects until pressed again
+  // Which places CPU players hold, as tillo.ini says at the round's start (read only when
+  // the figures are labelled).
+  std::array<bool, kPlayers> CpuPlaces{};
 
   Pcg32 Random;  // seeded once by FormCreate
 };

@@ -64,6 +64,7 @@ int PlayGame(tillo::NetMode mode, const std::string& where) {
   replays.AttachLive(recorder, game, recorder);
   tillo::NetSession net(real, overlay, keys, recorder, game, replays);
   net.SetBackToSettings([&sdl] { sdl.form().BeginSettingsPhase(); });
+  cpus.NamePersons([&net](int place, bool german) { return net.PlaceHolder(place, german); });
   recorder.Create();
   // A save cut short by a kill leaves its temporary file behind, and nothing else removes it.
   // The program does it, not the game, so that replaying a start deletes nothing.

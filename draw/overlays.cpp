@@ -3,6 +3,7 @@
 #include <string>
 
 #include "draw/editor_aids.h"
+#include "draw/option_overlays.h"
 #include "draw/playfield.h"
 #include "frontend/text_table.h"
 
@@ -125,9 +126,11 @@ void DrawPlayTop(Game& g) {
     canvas.TextOut(0, 0, kPlayHeading);
   }
   canvas.Release();
+  if (!g.EditorMode) DrawOptionsOverPlay(g);
 }
 
 void DrawWinner(Game& g) {
+  if (g.Options.Match != 0) return DrawMatchWinner(g);
   g.platform.images.Draw("Win", 0, 10, 0);
   Canvas& canvas = BeginCanvas(g, 36);
   canvas.TextOut(400, 150, g.Winner == 0 ? T(g, 10) : T(g, 11) + " " + std::to_string(g.Winner));

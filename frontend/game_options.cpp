@@ -104,6 +104,15 @@ void LoadGameOptions(Game& g) {
   }
 }
 
+void LoadCpuPlaces(Game& g) {
+  auto bytes = g.platform.files.ReadFileStart(OptionsPath(g), kMaxOptionsBytes);
+  Options file = bytes ? ParseOptions(*bytes) : Options{};
+  for (int i = 0; i < kPlayers; ++i) {
+    std::string strength = file.Get("player" + std::to_string(i + 1));
+    g.CpuPlaces[i] = strength == "easy" || strength == "normal" || strength == "hard";
+  }
+}
+
 void SaveGameOptions(Game& g) {
   auto bytes = g.platform.files.ReadFileStart(OptionsPath(g), kMaxOptionsBytes + 1);
   std::vector<uint8_t> old = bytes ? std::move(*bytes) : std::vector<uint8_t>{};

@@ -11,6 +11,8 @@ namespace tillo {
 void LoadGameOptions(Game& g);
 // Writes the options' own lines of tillo.ini and keeps every other line.
 void SaveGameOptions(Game& g);
+// Reads from tillo.ini which places CPU players hold (the lines the set-up's F1 to F4 write).
+void LoadCpuPlaces(Game& g);
 // Fills the settings window's option rows: captions in the window's language, current values.
 void ShowGameOptions(Game& g);
 // A change in row `row` of the settings window; values outside the row's choices are ignored.

@@ -5,8 +5,11 @@
 
 namespace tillo {
 
-// Start-up: opens the five sounds and starts the music looping at half volume.
+// Start-up: opens the five sounds and starts the music looping at its volume (half the
+// device's at the default).
 void OpenSounds(Game& g);
+// Music and effects at the options' volumes, or silent while muted.
+void SetVolumes(Game& g);
 // Shutdown: closes the five sounds (harmless when they were never opened).
 void CloseSounds(Game& g);
 void PlayExplosion(Game& g);

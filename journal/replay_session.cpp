@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/frame.h"
 #include "frontend/sound_cues.h"
 #include "play/input.h"
 
@@ -52,12 +53,23 @@ void ReplaySession::OnTimer(TimerId id) {
     return;
   }
   if (id != TimerId::FrameTimer) return;  // the live game's other timers wait too
+  if (shownToEnd_) {
+    // The winner screen only draws: shown again, it keeps the picture through the window
+    // being covered or resized.
+    if (replay_->game().GameScreen == scrWinner) FrameTimerTimer(replay_->game());
+    return;
+  }
   bool fast = (real_.keyboard.GetKeyState(VK_SPACE) & 0x8000) != 0;
   // One short word both languages use, so that it fits beside the heading.
   replay_->SetMark(fast ? "Replay x4" : "Replay");
   for (int step = 0; step < (fast ? kFastSteps : 1); ++step) {
     if (!replay_->StepFrame()) {
-      Stop();
+      // Alone in the window, the last picture stays until a key is pressed.
+      if (standalone_ && replay_->error().empty()) {
+        shownToEnd_ = true;
+      } else {
+        Stop();
+      }
       return;
     }
   }
@@ -65,7 +77,7 @@ void ReplaySession::OnTimer(TimerId id) {
 
 void ReplaySession::OnKeyDown(uint16_t virtualKey) {
   if (replay_) {
-    if (virtualKey == VK_ESCAPE) Stop();
+    if (virtualKey == VK_ESCAPE || shownToEnd_) Stop();
     return;
   }
   const std::vector<uint8_t>* round = recorder_ ? recorder_->LastRound() : nullptr;

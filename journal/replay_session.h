@@ -2,7 +2,8 @@
 // recorder) until a journal is shown again in the window. F8 on the winner screen replays the
 // round just played at its real speed, Space held plays it four times as fast, and Escape or
 // the journal's end returns to the winner screen; meanwhile the live game waits. `tillo
-// --replay FILE` uses the same sink with no live game behind it.
+// --replay FILE` uses the same sink with no live game behind it, and keeps the journal's last
+// screen until a key is pressed or the window is closed.
 #pragma once
 
 #include <memory>
@@ -26,7 +27,8 @@ class ReplaySession : public FormEvents {
     recorder_ = &recorder;
   }
   // Starts showing `journal`. `standalone`: there is no live game; the sounds are opened for
-  // the replay and the window closes at its end. False (and error()) when it cannot start.
+  // the replay and the window closes at a key after its end. False (and error()) when it cannot
+  // start.
   bool Start(std::vector<uint8_t> journal, bool standalone);
   bool Replaying() const { return replay_ != nullptr; }
   const std::string& error() const { return error_; }
@@ -52,6 +54,7 @@ class ReplaySession : public FormEvents {
   std::vector<uint8_t> journal_;
   std::unique_ptr<Replayer> replay_;
   bool standalone_ = false;
+  bool shownToEnd_ = false;  // standalone: the journal is over, its last screen stays
   std::string error_;
   SettingsControls noControls_;  // shown when there is no live game: none
 };

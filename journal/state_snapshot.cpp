@@ -45,6 +45,7 @@ void VisitState(State& s, Visit& f) {
     f(p.WantBomb);
     f(p.StepPhase);
     f(p.Dead);
+    f(p.BombLatch);
     for (auto& key : p.Keys) f(key);
     auto& j = p.Joystick;
     f(j.Valid);
@@ -104,11 +105,18 @@ void VisitState(State& s, Visit& f) {
   f(o.EditorAids);
   f(o.Music);
   f(o.Effects);
+  for (auto& wins : s.Wins) f(wins);
+  f(s.Round);
+  f(s.RoundFrames);
+  f(s.BeatFrames);
+  f(s.Paused);
+  f(s.Muted);
+  for (auto& cpu : s.CpuPlaces) f(cpu);
   f(s.Random.State);
   f(s.Random.Increment);
 }
 #if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
-static_assert(sizeof(GameState) == 4488 && sizeof(TPlayer) == 64,
+static_assert(sizeof(GameState) == 4488 && sizeof(TPlayer) == 68,
               "GameState changed: keep VisitState in step with it");
 #endif
 

@@ -23,6 +23,7 @@ constexpr uint64_t kNewsMs = 4000;
 // px: news at the foot of the screen, the places inside the round set-up's panel
 constexpr int kNewsLeft = 8, kNewsTop = 440;
 constexpr int kPlacesLeft = 112, kPlacesTop = 300;
+constexpr size_t kHolderChars = 8;  // a machine's name under its figure, 32 px apart
 
 const char* const kModeNames[] = {"local", "host", "join"};
 
@@ -325,6 +326,13 @@ void NetSession::Leave(NetWhy why, std::string detail) {
   t.SetInterval(TimerId::FrameTimer, frameMs_);
   row_.Enabled = true;
   row_.Message = Said(why, detail, German());
+}
+
+std::string NetSession::PlaceHolder(int place, bool german) const {
+  if (!host_ || place < row_.LocalSets) return "";
+  std::string holder = host_->Holders()[place];
+  if (holder.empty()) return german ? "frei" : "free";
+  return holder.substr(0, kHolderChars);
 }
 
 void NetSession::HostNews(uint64_t nowMs) {

@@ -51,6 +51,9 @@ class NetSession : public FormEvents {
   void OnCheckBox1(bool checked) override { next_.OnCheckBox1(checked); }
   const SettingsControls& SettingsView() const override { return next_.SettingsView(); }
   NetworkRow* Network() override;
+  // Who holds a place while this machine hosts: another machine's name, or free; "" for a
+  // place played here (and always without a network).
+  std::string PlaceHolder(int place, bool german) const;
 
  private:
   bool German() const { return game_.Language == 0; }

@@ -56,6 +56,7 @@ void Explode(Game& g, uint8_t x, uint8_t y) {
 
 // In place, so cells an explosion writes later in the scan lose their first 7 in this tick.
 void BombenTimerTimer(Game& g) {
+  if (g.Paused) return;
   for (uint8_t x = 0; x < kColumns; ++x) {
     for (uint8_t y = 0; y < kRows; ++y) {
       uint8_t& v = g.FireMap(x, y);

@@ -85,6 +85,8 @@ void ApplyMenuInput(Game& g, const MenuInput& in) {
       if (in.confirm) StartRound(g);
       break;
     case scrWinner:
+      if (in.confirm) LeaveWinner(g);
+      break;
     case scrCredits:
       if (in.confirm) BackToMenu(g);
       break;
@@ -125,9 +127,21 @@ void JoyPoll(Game& g, TJoystick& joystick) {
 // Every record starts each sample cleared, also those beyond the player count: the menus merge
 // all four, and a wish that outlived its sample would act in every later one.
 void SchrittTimerTimer(Game& g) {
+  if (g.Paused) return;
   for (TPlayer& p : g.Players)
     p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
-  for (int i = 0; i <= g.LastPlayer; ++i) SamplePlayer(g, g.Players[i]);
+  for (int i = 0; i <= g.LastPlayer; ++i) {
+    TPlayer& p = g.Players[i];
+    SamplePlayer(g, p);
+    // A bomb key held on a menu (as the confirm that starts a round) lays no bomb in the
+    // round until it has been let go once.
+    if (g.GameScreen != scrPlay) {
+      p.BombLatch = p.WantBomb;
+    } else if (p.BombLatch) {
+      p.BombLatch = p.WantBomb;
+      p.WantBomb = false;
+    }
+  }
   const bool menu = g.GameScreen != scrPlay;  // in play the frame consumes the wishes
   MenuInput in = menu ? ReadMenuInput(g) : MenuInput{};
   // Before the menu acts: entering the editor switches the sampler, and with it the latch, off.

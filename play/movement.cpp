@@ -50,21 +50,25 @@ void TryMove(Game& g, int i, int dc, int dr, uint8_t base) {
 }  // namespace
 
 void UpdateFigures(Game& g) {
+  // Paused, or decided and waiting for the winner screen: the figures stand as they are.
+  const bool still = g.Paused || g.BeatFrames > 0;
   for (int i = 0; i <= g.LastPlayer; ++i) {
     TPlayer& p = g.Players[i];
-    if (!p.Dead && IsFlame(g.FireMap(p.X, p.Y))) p.Dead = true;
+    if (!still && !p.Dead && IsFlame(g.FireMap(p.X, p.Y))) p.Dead = true;
     if (p.Dead) {
       // The dead figure still blocks its cell; its gravestone shows who lies there.
       g.platform.images.Draw("Blocks", kGravePattern + i, p.X * 16, g.FieldTop + p.Y * 16);
       continue;
     }
-    // Each direction starts from where the earlier ones left the figure.
-    if (p.WantLeft && p.X > 0) TryMove(g, i, -1, 0, kLeft);
-    if (p.WantRight && p.X < kColumns - 1) TryMove(g, i, 1, 0, kRight);
-    if (p.WantUp && p.Y > 0) TryMove(g, i, 0, -1, kUp);
-    if (p.WantDown && p.Y < kRows - 1) TryMove(g, i, 0, 1, kDown);
-    if (p.WantBomb && g.FireMap(p.X, p.Y) == 0) g.FireMap(p.X, p.Y) = kFreshFuse;
-    p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
+    if (!still) {
+      // Each direction starts from where the earlier ones left the figure.
+      if (p.WantLeft && p.X > 0) TryMove(g, i, -1, 0, kLeft);
+      if (p.WantRight && p.X < kColumns - 1) TryMove(g, i, 1, 0, kRight);
+      if (p.WantUp && p.Y > 0) TryMove(g, i, 0, -1, kUp);
+      if (p.WantDown && p.Y < kRows - 1) TryMove(g, i, 0, 1, kDown);
+      if (p.WantBomb && g.FireMap(p.X, p.Y) == 0) g.FireMap(p.X, p.Y) = kFreshFuse;
+      p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
+    }
     g.platform.images.Draw("Blocks", p.Frame + 12 * i, p.X * 16, g.FieldTop + p.Y * 16);
   }
 }

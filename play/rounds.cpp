@@ -1,10 +1,55 @@
 #include "play/rounds.h"
 
+#include <algorithm>
+
+#include "frontend/game_options.h"
 #include "levels/editor.h"
 #include "levels/level_files.h"
 #include "play/input.h"
 
 namespace tillo {
+namespace {
+
+constexpr uint32_t kFramesPerSecond = 25;
+constexpr uint32_t kRingFrames = 50;  // 2 s between two rings of sudden death
+constexpr int kRings = 14;            // the 28 rows close after 14
+constexpr uint8_t kStone = 16;        // granite: no flame breaks it
+
+// Every cell `ring` steps in from the border turns to stone: a figure there dies, a fuse or
+// flame there is gone.
+void CloseRing(Game& g, int ring) {
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      if (std::min({c, r, kColumns - 1 - c, kRows - 1 - r}) != ring) continue;
+      g.BlockMap(c, r) = static_cast<uint8_t>((g.BlockMap(c, r) & 128) | kStone);
+      g.FireMap(c, r) = 0;
+      for (int i = 0; i <= g.LastPlayer; ++i) {
+        TPlayer& p = g.Players[i];
+        if (p.X == c && p.Y == r) p.Dead = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void RoundTick(Game& g) {
+  if (g.Paused || g.BeatFrames > 0) return;
+  ++g.RoundFrames;
+  if (g.Options.TimeLimit == 0) return;
+  uint32_t limit = g.Options.TimeLimit * kFramesPerSecond;
+  if (g.RoundFrames < limit) return;
+  uint32_t since = g.RoundFrames - limit;
+  if (since % kRingFrames == 0 && since / kRingFrames < kRings)
+    CloseRing(g, static_cast<int>(since / kRingFrames));
+}
+
+int SecondsToSuddenDeath(const GameState& g) {
+  if (g.Options.TimeLimit == 0) return -1;
+  uint32_t limit = g.Options.TimeLimit * kFramesPerSecond;
+  if (g.RoundFrames >= limit) return 0;
+  return static_cast<int>((limit - g.RoundFrames + kFramesPerSecond - 1) / kFramesPerSecond);
+}
 
 void MenuActivate(Game& g) {
   switch (g.MenuItem) {
@@ -31,7 +76,14 @@ void MenuActivate(Game& g) {
 }
 
 void StartRound(Game& g) {
+  if (g.GameScreen == scrRoundSetup) {  // a match starts anew
+    g.Wins = {};
+    g.Round = 1;
+  }
   g.GameScreen = scrPlay;
+  g.RoundFrames = 0;
+  g.BeatFrames = 0;
+  g.Paused = false;
   g.FireMap = Grid{};
   g.SetTimer(TimerId::BombenTimer, true);
   for (int i = 0; i < kPlayers; ++i) {
@@ -48,10 +100,35 @@ void StartRound(Game& g) {
     p.Frame = 0;
   }
   g.StepSound = 0;
+  if (g.Options.Labels != 0) LoadCpuPlaces(g);
   LoadLevel(g, g.platform.files, LevelPath(g, g.LevelNumber));
 }
 
+void RoundDecided(Game& g) {
+  if (g.Options.Match != 0 && g.Winner != 0) ++g.Wins[g.Winner - 1];
+}
+
+uint8_t MatchWinner(const GameState& g) {
+  for (int i = 0; i < kPlayers; ++i) {
+    if (g.Options.Match != 0 && g.Wins[i] >= g.Options.Match) return static_cast<uint8_t>(i + 1);
+  }
+  return 0;
+}
+
+void LeaveWinner(Game& g) {
+  if (g.Options.Match == 0) return BackToMenu(g);
+  if (MatchWinner(g) == 0) {
+    ++g.Round;
+    StartRound(g);
+    return;
+  }
+  BackToMenu(g);
+  MenuActivate(g);  // the menu's first entry: the round set-up
+}
+
 void BackToMenu(Game& g) {
+  g.Paused = false;
+  g.BeatFrames = 0;
   LoadLevel(g, g.platform.files, MenuLevelPath(g));
   g.MenuItem = 0;
   g.EditorDialog = dlgNone;  // also hides a load error of the menu background

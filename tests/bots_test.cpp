@@ -516,6 +516,43 @@ TEST_F(CpuFixture, SetupShowsTheChoiceUnderEachFigure) {
   for (const DrawCall& d : headless.Drawn("text")) EXPECT_NE(d.y, 243) << d.text;
 }
 
+// A network host's set-up said "you" under the places other machines hold and the free ones.
+TEST_F(CpuFixture, SetupNamesWhoHoldsEachPersonsPlace) {
+  FormCreate(game);
+  Button1Click(game);
+  cpus.Choose(3, Strength::kHard);
+  cpus.NamePersons([](int place, bool) -> std::string {
+    return place == 0 ? "" : place == 1 ? "laptop" : "free";
+  });
+  game.Language = 1;
+  game.GameScreen = scrRoundSetup;
+  headless.draws.clear();
+  Advance(40);
+  std::vector<std::string> labels;
+  for (const DrawCall& d : headless.Drawn("text")) {
+    if (d.y == 243) labels.push_back(d.text);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"you", "laptop", "free", "hard"}));
+}
+
+TEST_F(CpuFixture, FourCpusShutInEndTheirRoundOnceTheFieldClosesIn) {
+  std::vector<std::string> rows(kRows, std::string(kColumns, '.'));
+  for (const Cell& s : kStartCells) {
+    for (int c = s.c - 1; c <= s.c + 1; ++c) {
+      for (int r = s.r - 1; r <= s.r + 1; ++r) {
+        if (c != s.c || r != s.r) rows[r][c] = '#';
+      }
+    }
+  }
+  for (int i = 0; i < kPlayers; ++i) cpus.Choose(i, Strength::kHard);
+  StartRoundOn(LevelFrom(rows), 4);
+  game.Options.TimeLimit = 60;
+  Advance(59000);
+  EXPECT_EQ(game.GameScreen, scrPlay);
+  Advance(61000);
+  EXPECT_EQ(game.GameScreen, scrWinner);
+}
+
 TEST(CpuRound, RecordedRoundOfBotsReplaysWithoutThem) {
   TempDir dir;
   dir.Write("Levels/Level1.ptl", LevelFrom({

@@ -1,6 +1,7 @@
 // Sampling keys and joysticks into wishes, menu navigation and the confirm latch.
 #include "play/input.h"
 
+#include "core/frame.h"
 #include "play/rounds.h"
 #include "test_support.h"
 
@@ -171,6 +172,40 @@ TEST_F(Input, AJoystickLostOrPluggedInLaterIsHandledAtTheNextRound) {
   SchrittTimerTimer(g());
   EXPECT_FALSE(g().Players[1].Joystick.Valid);
   EXPECT_FALSE(g().Players[1].WantLeft);
+}
+
+// A bomb key held a little long to start a round (160 ms or more) laid its owner's first bomb
+// on the start cell.
+TEST_F(Input, TheBombKeyThatStartsARoundLaysNoBombUntilLetGo) {
+  constexpr int kP2Bomb = 162;
+  struct Case {
+    const char* name;
+    std::set<int> confirm;
+  } cases[] = {{"player 1's bomb key", {kP1Bomb}}, {"Enter and player 1's", {VK_RETURN, kP1Bomb}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g().GameScreen = scrRoundSetup;
+    g().LastPlayer = 1;
+    headless.keysDown.clear();
+    SchrittTimerTimer(g());
+    headless.keysDown = c.confirm;
+    SchrittTimerTimer(g());
+    ASSERT_EQ(g().GameScreen, scrPlay);
+    headless.keysDown.insert(kP2Bomb);  // player 2 presses theirs only now
+    for (int sample = 0; sample < 3; ++sample) {
+      SchrittTimerTimer(g());
+      FrameTimerTimer(g());
+    }
+    EXPECT_EQ(g().FireMap(1, 1), 0) << "still held from the confirm";
+    EXPECT_NE(g().FireMap(38, 1), 0) << "a key that did not confirm lays at once";
+    headless.keysDown = {};
+    SchrittTimerTimer(g());
+    headless.keysDown = {kP1Bomb};
+    SchrittTimerTimer(g());
+    FrameTimerTimer(g());
+    EXPECT_NE(g().FireMap(1, 1), 0) << "pressed anew";
+    BackToMenu(g());
+  }
 }
 
 }  // namespace

@@ -128,10 +128,15 @@ TEST_F(NetSessionTest, AMachineThatLeavesFreesItsPlaces) {
   for (int i = 0; i < 500 && !joiner.net.replay(); ++i) Both(10);
   ASSERT_NE(joiner.net.replay(), nullptr);
   ASSERT_FALSE(host.net.host()->Holders()[1].empty());
+  // The set-up names them under the figures: here, the joined machine, free.
+  EXPECT_EQ(host.net.PlaceHolder(0, false), "");
+  EXPECT_EQ(host.net.PlaceHolder(1, false), "127.0.0.");
+  EXPECT_EQ(host.net.PlaceHolder(2, true), "frei");
   joiner.net.OnKeyDown(VK_ESCAPE);
   EXPECT_EQ(joiner.net.replay(), nullptr);
   for (int i = 0; i < 100 && host.net.host()->Machines() > 0; ++i) Both(10);
   EXPECT_EQ(host.net.host()->Holders()[1], "");
+  EXPECT_EQ(host.net.PlaceHolder(1, false), "free");
   EXPECT_EQ(host.net.host()->Machines(), 0);
 }
 

@@ -5,6 +5,7 @@ the winner the screen named; `tillo --replay FILE` shows it in a window of its o
 
 import os
 import subprocess
+import time
 
 from harness import (Pictures, Session, check, field_is_drawn, game_dir_from_argv, is_winner,
                      run_main, same_area, settings_bytes, to_main_menu)
@@ -63,7 +64,8 @@ def test():
         check(run.returncode == 2 and "damaged" in run.stderr and not run.stdout,
               "a damaged journal gave %d %r %r" % (run.returncode, run.stdout, run.stderr))
 
-        # `tillo --replay FILE` shows the round in a window of its own and ends with it.
+        # `tillo --replay FILE` shows the round in a window of its own; its last screen, the
+        # winner, stays until a key is pressed.
         s.game.terminate()
         s.game.wait(10)
         s.game = subprocess.Popen([os.path.join(s.game_dir, "tillo"), "--replay", path],
@@ -72,7 +74,12 @@ def test():
         s.window = s.poll(s._find_window, 20, "the replay's window")
         s.wait_screen(lambda im: field_is_drawn(im) and replay_mark(im) > 20, 10,
                       "the round in the replay's window")
-        check(s.wait_exit(15) == 0, "the replay's window did not end well at the end")
+        s.wait_screen(is_winner, 15, "the winner screen at the replay's end")
+        time.sleep(3)
+        check(s.alive(), "the replay's window closed by itself at the end")
+        check(is_winner(s.shot()), "the winner screen did not stay")
+        s.key("space")
+        check(s.wait_exit(10) == 0, "the replay's window did not end well at a key")
 
 
 if __name__ == "__main__":

@@ -440,6 +440,7 @@ Image Blocks(const Art& art) {
     put(48 + int(i), art.Picture(kBlockPieces[i]));
   }
   for (int player = 0; player < 4; ++player) put(70 + player, art.Picture("gravestone", player));
+  put(74, art.Picture("shade"));
   CheckJoins(art.Picture("flame_end"), art.Picture("flame_middle"), art.Picture("flame_centre"),
              art.Picture("frame_corner"), art.Picture("frame_edge"));
   return sheet;

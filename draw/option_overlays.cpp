@@ -1,0 +1,131 @@
+#include "draw/option_overlays.h"
+
+#include <array>
+#include <string>
+
+#include "draw/overlays.h"
+#include "frontend/text_table.h"
+#include "play/rounds.h"
+
+namespace tillo {
+namespace {
+
+enum OptionText {
+  kRound,
+  kWinsTheMatch,
+  kNextRound,
+  kNewMatch,
+  kPaused,
+  kSuddenDeathIn,
+  kSuddenDeath,
+  kOptionTextCount
+};
+
+constexpr std::array<std::array<const char*, kOptionTextCount>, 2> kOptionTexts = {{
+    {"Runde", "gewinnt das Match!", "Enter: nächste Runde   Esc: Menü", "Enter: neues Match",
+     "Pause", "Plötzlicher Tod in", "Plötzlicher Tod!"},
+    {"Round", "wins the match!", "Enter: next round   Esc: menu", "Enter: new match", "Pause",
+     "Sudden death in", "Sudden death!"},
+}};
+
+// The light tone of each figure's colours (assets/art/palette.txt).
+constexpr Color kPlayerColors[kPlayers] = {
+    {247, 246, 239, 255}, {244, 128, 107, 255}, {85, 166, 234, 255}, {178, 226, 114, 255}};
+
+constexpr int kShadePattern = 74;    // every other pixel dark
+constexpr uint32_t kTagFrames = 50;  // 2 s of frames at a round's start
+
+std::string T(const Game& g, OptionText k) {
+  return kOptionTexts[g.Language == 0 ? 0 : 1][k];
+}
+
+void DrawFigure(Game& g, int player, int x, int y) {
+  g.platform.images.Draw("Blocks", 12 * player, x, y);
+}
+
+// A line in the player's colour under each figure a person plays; for the round's first
+// 2 s, a tag over every figure: its number, and "CPU" for a CPU player.
+void DrawWhoIsWho(Game& g) {
+  Canvas& canvas = g.platform.canvas;
+  canvas.SetFont(kFontFace, 11);
+  for (int i = 0; i <= g.LastPlayer; ++i) {
+    const TPlayer& p = g.Players[i];
+    if (p.Dead) continue;
+    int x = 16 * p.X, y = g.FieldTop + 16 * p.Y;
+    canvas.SetPenColor(kPlayerColors[i]);
+    if (!g.CpuPlaces[i]) canvas.Rectangle(x + 1, y + 16, x + 15, y + 18);
+    if (g.RoundFrames < kTagFrames) {
+      std::string tag = std::to_string(i + 1) + (g.CpuPlaces[i] ? " CPU" : "");
+      canvas.TextOut(x + 8 - canvas.TextWidth(tag) / 2, y - 15, tag);
+    }
+  }
+  canvas.Release();
+}
+
+}  // namespace
+
+Color PlayerColor(int player) {
+  return kPlayerColors[player];
+}
+
+// Right of the winner picture, as the plain winner screen: the round, the winner in their
+// colour, the tally of every player, and below what Enter does.
+void DrawMatchWinner(Game& g) {
+  g.platform.images.Draw("Win", 0, 10, 0);
+  const uint8_t champion = MatchWinner(g);
+  Canvas& canvas = g.platform.canvas;
+  canvas.SetFont(kFontFace, 24);
+  canvas.SetPenColor(kWhite);
+  canvas.TextOut(400, 60, T(g, kRound) + " " + std::to_string(g.Round));
+  canvas.SetFont(kFontFace, 36);
+  if (g.Winner == 0) {
+    canvas.TextOut(400, 120, std::string(Text(g, 10)));
+  } else {
+    DrawFigure(g, g.Winner - 1, 400, 138);
+    canvas.SetPenColor(PlayerColor(g.Winner - 1));
+    canvas.TextOut(424, 120, std::string(Text(g, 11)) + " " + std::to_string(g.Winner));
+  }
+  canvas.SetPenColor(kWhite);
+  canvas.SetFont(kFontFace, champion ? 24 : 36);
+  canvas.TextOut(400, 180, champion ? T(g, kWinsTheMatch) : std::string(Text(g, 12)));
+  canvas.SetFont(kFontFace, 24);
+  for (int i = 0; i <= g.LastPlayer; ++i) {
+    int y = 260 + 36 * i;
+    DrawFigure(g, i, 400, y + 8);
+    canvas.SetPenColor(PlayerColor(i));
+    canvas.TextOut(430, y, std::to_string(g.Wins[i]) + " / " + std::to_string(g.Options.Match));
+  }
+  canvas.SetPenColor(kWhite);
+  canvas.SetFont(kFontFace, 12);
+  canvas.TextOut(400, 430, champion ? T(g, kNewMatch) : T(g, kNextRound));
+  canvas.Release();
+}
+
+void DrawOptionsOverPlay(Game& g) {
+  Canvas& canvas = g.platform.canvas;
+  if (g.Options.Labels != 0) DrawWhoIsWho(g);
+  if (g.Paused) {
+    for (int c = 0; c < kColumns; ++c) {
+      for (int r = 0; r < kRows; ++r)
+        g.platform.images.Draw("Blocks", kShadePattern, 16 * c, g.FieldTop + 16 * r);
+    }
+    canvas.SetPenColor(kWhite);
+    canvas.SetFont(kFontFace, 48);
+    std::string paused = T(g, kPaused);
+    canvas.TextOut(320 - canvas.TextWidth(paused) / 2, 220, paused);
+    canvas.Release();
+  }
+  // The heading band counts the last 10 s down, then says the field is closing.
+  int seconds = SecondsToSuddenDeath(g);
+  if (seconds >= 0 && seconds <= 10) {
+    std::string text =
+        seconds == 0 ? T(g, kSuddenDeath) : T(g, kSuddenDeathIn) + " " + std::to_string(seconds);
+    canvas.SetPenColor(kPlayerColors[1]);
+    // Small enough to stay clear of the heading's text on its right.
+    canvas.SetFont(kFontFace, 12);
+    canvas.TextOut(632 - canvas.TextWidth(text), 8, text);
+    canvas.Release();
+  }
+}
+
+}  // namespace tillo
