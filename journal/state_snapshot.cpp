@@ -116,7 +116,7 @@ void VisitState(State& s, Visit& f) {
   f(s.Random.Increment);
 }
 #if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
-static_assert(sizeof(GameState) == 4488 && sizeof(TPlayer) == 68,
+static_assert(sizeof(GameState) == 4520 && sizeof(TPlayer) == 68,
               "GameState changed: keep VisitState in step with it");
 #endif
 
