@@ -11,25 +11,12 @@ worst) and every failed join's message; it fails unless every join got in."""
 import argparse
 import os
 import signal
-import socket
 import statistics
 import subprocess
 import sys
 import time
 
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def parse(text):
-    out = {}
-    for line in text.splitlines():
-        name, _, value = line.partition(" ")
-        out[name] = value
-    return out
+from net_session import free_port, parse
 
 
 def main():
