@@ -114,7 +114,7 @@ struct GameState {
   bool EnterLatch = false;
   // Responsive keys: samples each menu direction (up, down, left, right) has been held.
   std::array<uint8_t, 4> MenuHeld{};
-  std::string AppDir;  // the program's folder, ending in '/'
+  std::string AppDir;  // the program's folder as the platform names it, ending in '/'
 
   Grid BlockMap;  // bit 7 floor variant, bits 0..6 block code
   Grid FireMap;   // 0 empty, 1..48 flame, 49 ignition, 50..255 fuse
