@@ -71,7 +71,18 @@ struct CpuGame {
   Game game{withCpus};
 };
 
-struct CpuFixture : ::testing::Test, CpuGame {};
+struct CpuFixture : ::testing::Test, CpuGame {
+  // The labels written under the figures of the round set-up in the next frame.
+  std::vector<std::string> SetupLabels() {
+    headless.draws.clear();
+    Advance(40);
+    std::vector<std::string> labels;
+    for (const DrawCall& d : headless.Drawn("text")) {
+      if (d.y == 243) labels.push_back(d.text);
+    }
+    return labels;
+  }
+};
 
 struct Fuse {
   int c, r;
@@ -502,13 +513,7 @@ TEST_F(CpuFixture, SetupShowsTheChoiceUnderEachFigure) {
     SCOPED_TRACE(c.language);
     game.Language = c.language;
     game.GameScreen = scrRoundSetup;
-    headless.draws.clear();
-    Advance(40);
-    std::vector<std::string> labels;
-    for (const DrawCall& d : headless.Drawn("text")) {
-      if (d.y == 243) labels.push_back(d.text);
-    }
-    EXPECT_EQ(labels, c.want);
+    EXPECT_EQ(SetupLabels(), c.want);
   }
   game.GameScreen = scrMainMenu;
   headless.draws.clear();
@@ -526,13 +531,7 @@ TEST_F(CpuFixture, SetupNamesWhoHoldsEachPersonsPlace) {
   });
   game.Language = 1;
   game.GameScreen = scrRoundSetup;
-  headless.draws.clear();
-  Advance(40);
-  std::vector<std::string> labels;
-  for (const DrawCall& d : headless.Drawn("text")) {
-    if (d.y == 243) labels.push_back(d.text);
-  }
-  EXPECT_EQ(labels, (std::vector<std::string>{"you", "laptop", "free", "hard"}));
+  EXPECT_EQ(SetupLabels(), (std::vector<std::string>{"you", "laptop", "free", "hard"}));
 }
 
 TEST_F(CpuFixture, FourCpusShutInEndTheirRoundOnceTheFieldClosesIn) {
