@@ -1,8 +1,8 @@
 // CPU players: the bot's reading of fuses against the game's own countdown, escaping flames on
 // small fields, the hard bot's care for ways others can cut off and its cutting off of theirs,
-// tiring, fresh bots at every round of a session, the keys and joysticks of a CPU player, the
-// choice on the set-up and in tillo.ini, and a round of bots replayed from its journal without
-// them.
+// tiring, a walled-in start, fresh bots at every round of a session, the keys and joysticks of a
+// CPU player, the choice on the set-up and in tillo.ini, and a round of bots replayed from its
+// journal without them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -550,6 +550,43 @@ TEST_F(CpuFixture, FourCpusShutInEndTheirRoundOnceTheFieldClosesIn) {
   EXPECT_EQ(game.GameScreen, scrPlay);
   Advance(61000);
   EXPECT_EQ(game.GameScreen, scrWinner);
+}
+
+TEST(CpuRound, HardCpuWalledInAtItsStartBombsItsWayOutOrWaitsUnharmed) {
+  // The start (1,1) and the cells beside it; everything else floor, the other figure a person
+  // who stands still at (38,1).
+  struct Case {
+    const char* name;
+    std::vector<std::string> corner;
+    bool getsOut;
+  } cases[] = {
+      {"crates, and a corner of its pocket out of its bomb's lines",
+       {"####", "#..x", "#.x.", "#x.."},
+       true},
+      {"crates close round the start: any bomb of its own would kill it",
+       {"###", "#.x", "#x."},
+       false},
+      {"walls", {"####", "#..#", "#.#.", "##.."}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> rows(kRows, std::string(kColumns, '.'));
+    for (int r = 0; r < kRows; ++r) rows[r][0] = rows[r][kColumns - 1] = '#';
+    rows[0] = rows[kRows - 1] = std::string(kColumns, '#');
+    for (size_t r = 0; r < c.corner.size(); ++r)
+      rows[r].replace(0, c.corner[r].size(), c.corner[r]);
+    CpuGame g;
+    g.cpus.Choose(0, Strength::kHard);
+    g.StartRoundOn(LevelFrom(rows), 2);
+    bool out = false;
+    for (int ms = 0; ms < 30000 && g.game.GameScreen == scrPlay && !out; ms += 120) {
+      g.Advance(120);
+      out = g.game.Players[0].X + g.game.Players[0].Y > 3;
+    }
+    EXPECT_EQ(out, c.getsOut);
+    EXPECT_FALSE(g.game.Players[0].Dead);
+    EXPECT_EQ(g.game.GameScreen, scrPlay);
+  }
 }
 
 TEST(CpuRound, RecordedRoundOfBotsReplaysWithoutThem) {
