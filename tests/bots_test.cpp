@@ -1,7 +1,7 @@
 // CPU players: the bot's reading of fuses against the game's own countdown, escaping flames on
 // small fields, the hard bot's care for ways others can cut off and its cutting off of theirs,
-// tiring, a walled-in start, fresh bots at every round of a session, the keys and joysticks of a
-// CPU player, the choice on the set-up and in tillo.ini, and a round of bots replayed from its
+// tiring, a walled-in start, fresh bots at every round of a session, the keys and joysticks of
+// a CPU player, the choice on the set-up and in tillo.ini, and a round of bots replayed from its
 // journal without them.
 #include <gtest/gtest.h>
 
