@@ -75,8 +75,9 @@ constexpr int kPressureStart = 20, kPressureSamples = 25;
 constexpr int kCornered = 4;
 constexpr int kNoWayOut = 1000;
 // Careful bots can dodge each other for ever, so a long round wears them down: once tired, it
-// is late to run from flames one sample in a hundred more every so many samples.
-constexpr int kTiringSamples = 5;
+// is late to run from flames one sample in a hundred more every so many samples. Steep enough
+// that nobody waits much past two minutes for four careful bots to finish.
+constexpr int kTiringSamples = 2;
 constexpr int kMaxEscapeSteps = 8;  // samples: 24 ticks of the fuse's 29, room for a blocked way
 constexpr int kCrateValue = 10, kEnemyValue = 25, kStepCost = 3;
 

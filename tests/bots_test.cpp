@@ -311,6 +311,15 @@ TEST(Bot, TiredHardBotIsLateOnlyForOthersBombs) {
   const std::vector<std::string> rows = {
       "#########", "#.......#", "#.#.#.#x#", "#.......#", "#########", "#.#",
   };
+  // Tiring is the last resort of a long round: after a minute of nothing to do it still runs
+  // from another's fuse at once, every time.
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    Bot fresh(Strength::kHard, seed);
+    GameState quiet = FieldOf({"###", "#.#", "###"}, {{1, 1}, {7, 3}});
+    for (int sample = 0; sample < 500; ++sample) fresh.Think(quiet, 0);
+    EXPECT_TRUE(Moves(fresh.Think(FieldOf(rows, {{3, 3}, {1, 5}}, {{1, 3, 245}}), 0)))
+        << "seed " << seed;
+  }
   Bot bot(Strength::kHard, 5);
   // Four minutes of nothing to do wear it down to the full.
   GameState quiet = FieldOf({"###", "#.#", "###"}, {{1, 1}, {7, 3}});
