@@ -24,18 +24,27 @@ Window Occupied(int k, int margin) {
   return {std::max(0, 3 * k - 2 - margin), std::min(kForecastTicks - 1, 3 * k + 1 + margin)};
 }
 
-bool Burns(const Forecast& f, int cell, Window w) {
-  uint64_t mask =
-      (w.hi >= 63 ? ~uint64_t{0} : (uint64_t{1} << (w.hi + 1)) - 1) & ~((uint64_t{1} << w.lo) - 1);
-  return (f.flame[cell] & mask) != 0;
-}
-
 bool SafeFrom(const Forecast& f, int cell, int tick) {
   return tick >= kForecastTicks || (f.flame[cell] >> tick) == 0;
 }
 
 int Cell(int c, int r) {
   return c * kRows + r;
+}
+
+// One step of the ways in `from`, staying or moving, into the cells of `left` (all on the
+// field): the cells reached go to `to` and out of `left`. Returns whether it reached any.
+bool Spread(const CellSet& from, CellSet& left, CellSet& to) {
+  uint64_t any = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    uint64_t here = from.row[r];
+    uint64_t reached =
+        (here | here << 1 | here >> 1 | from.row[r - 1] | from.row[r + 1]) & left.row[r];
+    left.row[r] &= ~reached;
+    to.row[r] = reached;
+    any |= reached;
+  }
+  return any != 0;
 }
 
 // The cell a move leads to, -1: off the field.
@@ -118,100 +127,145 @@ bool EnemyWithin(const GameState& s, int me, int cells, int from = -1) {
 }  // namespace
 
 int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way) {
-  bool stayFirst = way.stayFirst, wary = way.wary;
-  int start = way.start;
   int margin = ProfileOf(strength_).margin;
-  for (int i = 0; i < kCells; ++i) blocked_.bytes[i] = (s.BlockMap.bytes[i] & 127) != 0;
+  int start = way.start >= 0 ? way.start : Cell(s.Players[me].X, s.Players[me].Y);
+  CellSet free = open_;  // cells it can enter: no block, no other figure
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i != me && i != way.moved) blocked_(e.X, e.Y) = 1;
+    if (i != me && i != way.moved) free.Remove(Cell(e.X, e.Y));
   }
-  if (way.movedTo >= 0) blocked_.bytes[way.movedTo] = 1;
-  // A wary way passes only cells it reaches well before any other figure could stand there.
-  auto taken = [&](int cell, int layer) {
-    return wary && toOthers_[cell] >= 0 && toOthers_[cell] <= layer + kWaryMargin;
+  if (way.movedTo >= 0) free.Remove(way.movedTo);
+  // A wary way passes only cells it reaches well before any other figure could stand there:
+  // the cells it may enter to stand there after `samples`, taking in the others' cells
+  // nearest first as the samples grow.
+  CellSet taken;
+  int takenCount = 0;
+  auto enterable = [&](int samples) {
+    while (way.wary && takenCount < othersCount_ &&
+           toOthers_[othersOrder_[takenCount]] <= samples + kWaryMargin)
+      taken.Add(othersOrder_[takenCount++]);
+    return free.Without(taken);
   };
-  out.safeStep.fill(-1);
-  out.firstMove.fill(-1);
-  out.lastResort = kStay;
-  if (start < 0) start = Cell(s.Players[me].X, s.Players[me].Y);
-  if (SafeFrom(f, start, 0)) {
-    out.safeStep[start] = 0;
-    out.firstMove[start] = kStay;
-    if (way.nearestOnly) return 0;
-  }
 
-  // The way through time while flames are foreseen; each layer is where it can stand after k
-  // samples, with the move of this sample that leads there.
-  std::array<int16_t, kCells> seen;
-  seen.fill(-1);
-  std::array<int16_t, kCells> cellsA, cellsB;
-  std::array<int8_t, kCells> movesA, movesB;
-  int16_t *cells = cellsA.data(), *nextCells = cellsB.data();
-  int8_t *moves = movesA.data(), *nextMoves = movesB.data();
-  int count = 1, k = 0, nearest = out.safeStep[start] == 0 ? 0 : kNoWayOut;
-  cells[0] = static_cast<int16_t>(start);
-  moves[0] = kStay;
-  for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
-    Window w = Occupied(k + 1, margin);
-    int nextCount = 0;
-    for (int j = 0; j < count; ++j) {
-      int c = cells[j] / kRows, r = cells[j] % kRows;
-      for (int a = 0; a < (stayFirst && k == 0 ? 1 : 5); ++a) {
-        int nc = c + kDc[a], nr = r + kDr[a];
-        if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
-        int n = Cell(nc, nr);
-        if (blocked_.bytes[n] || seen[n] == k + 1 || Burns(f, n, w) || taken(n, k + 1)) continue;
-        seen[n] = static_cast<int16_t>(k + 1);
-        int8_t move = k == 0 ? static_cast<int8_t>(a) : moves[j];
-        nextCells[nextCount] = static_cast<int16_t>(n);
-        nextMoves[nextCount++] = move;
-        if (out.safeStep[n] < 0 && SafeFrom(f, n, w.lo)) {
-          out.safeStep[n] = static_cast<int16_t>(k + 1);
-          out.firstMove[n] = move;
-          nearest = std::min(nearest, k + 1);
-          if (way.nearestOnly) return nearest;
+  // The ways go one layer of cells per sample. layer[m] holds the cells of the layer reached
+  // by ways whose move of this sample is m; a cell that several ways reach keeps the lowest
+  // move, the first the moves are tried in. A count of the nearest needs no moves: one set.
+  int kinds = way.nearestOnly ? 1 : 5;
+  std::array<CellSet, 5> layer, next;
+  layer[kStay].Add(start);
+  // The next layer within `into`, from the layer now; false when it is empty.
+  auto advance = [&](CellSet into, bool fromStart) {
+    bool any = false;
+    for (int m = 0; m < 5; ++m) next[m] = CellSet{};
+    if (fromStart) {
+      for (int a = 0; a < (way.stayFirst ? 1 : 5); ++a) {
+        int n = Step(start / kRows, start % kRows, a);
+        if (n >= 0 && into.Has(n)) {
+          next[way.nearestOnly ? 0 : a].Add(n);
+          any = true;
         }
       }
+    } else {
+      for (int m = 0; m < kinds; ++m) any |= Spread(layer[m], into, next[m]);
     }
-    if (nextCount == 0) return nearest;  // no way through the flames
-    out.lastResort = nextMoves[0];
-    std::swap(cells, nextCells);
-    std::swap(moves, nextMoves);
-    count = nextCount;
+    return any;
+  };
+  CellSet settled;  // cells whose safeStep is known
+  int nearest = kNoWayOut;
+  if (!way.nearestOnly) {
+    out.safeStep.fill(-1);
+    out.firstMove.fill(-1);
+    out.lastResort = kStay;
+  }
+  if (SafeFrom(f, start, 0)) {
+    if (way.nearestOnly) return 0;
+    out.safeStep[start] = 0;
+    out.firstMove[start] = kStay;
+    settled.Add(start);
+    nearest = 0;
+  }
+
+  // The way through time while flames are foreseen: after k samples it stands in layer k.
+  int k = 0;
+  for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
+    Window w = Occupied(k + 1, margin);
+    CellSet into = enterable(k + 1);
+    for (int t = w.lo; t <= std::min(w.hi, f.lastFlame); ++t) into = into.Without(f.burning[t]);
+    if (!advance(into, k == 0)) return nearest;  // no way through the flames
+    bool first = true;
+    for (int m = 0; m < kinds; ++m) {
+      CellSet safe = next[m].Without(f.burnsFrom[w.lo]).Without(settled);
+      if (way.nearestOnly) {
+        if (!safe.Empty()) return k + 1;
+        continue;
+      }
+      if (first && !next[m].Empty()) {
+        out.lastResort = static_cast<int8_t>(m);  // the move of the first way of this layer
+        first = false;
+      }
+      safe.ForEach([&](int n) {
+        out.safeStep[n] = static_cast<int16_t>(k + 1);
+        out.firstMove[n] = static_cast<int8_t>(m);
+        nearest = std::min(nearest, k + 1);
+      });
+      settled |= safe;
+    }
+    std::swap(layer, next);
   }
 
   // Past the last foreseen flame every cell stays safe: plain distances from here on.
-  std::array<int16_t, kCells> dist;
-  dist.fill(-1);
-  int head = 0;
-  for (int j = 0; j < count; ++j) {
-    dist[cells[j]] = static_cast<int16_t>(k);
-    if (out.safeStep[cells[j]] < 0) {
-      out.safeStep[cells[j]] = static_cast<int16_t>(k + 1);
-      out.firstMove[cells[j]] = moves[j];
-      nearest = std::min(nearest, k + 1);
-    }
-  }
+  CellSet visited;
+  for (int m = 0; m < kinds; ++m) visited |= layer[m];
+  if (!visited.Without(settled).Empty()) nearest = std::min(nearest, k + 1);
   if (way.nearestOnly) return nearest;
-  while (head < count) {
-    int at = cells[head];
-    int8_t move = moves[head++];
-    int c = at / kRows, r = at % kRows;
-    for (int a = 1; a < 5; ++a) {
-      int nc = c + kDc[a], nr = r + kDr[a];
-      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
-      int n = Cell(nc, nr);
-      if (blocked_.bytes[n] || dist[n] >= 0 || taken(n, dist[at] + 1)) continue;
-      if (stayFirst && dist[at] == 0) continue;  // this sample it stays to lay the bomb
-      dist[n] = static_cast<int16_t>(dist[at] + 1);
-      int8_t m = dist[at] == 0 ? static_cast<int8_t>(a) : move;
-      if (out.safeStep[n] < 0) {
-        out.safeStep[n] = dist[n];
-        out.firstMove[n] = m;
-      }
+  for (int m = 0; m < kinds; ++m) {
+    layer[m].Without(settled).ForEach([&](int n) {
+      out.safeStep[n] = static_cast<int16_t>(k + 1);
+      out.firstMove[n] = static_cast<int8_t>(m);
+    });
+  }
+  // A breadth-first walk from the last layer, in the order of its moves, so where two ways
+  // meet the cell keeps the lower move. A cell is entered at most once, so it leaves `enter`
+  // when first reached (or found taken: a wary way finds it taken from then on too).
+  std::array<uint8_t, kCells> enter = openCells_;
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i != me && i != way.moved) enter[Cell(e.X, e.Y)] = 0;
+  }
+  if (way.movedTo >= 0) enter[way.movedTo] = 0;
+  std::array<int16_t, kCells + 1> cells;  // one more: a cell not entered is written past the end
+  std::array<int8_t, kCells + 1> moves;
+  int count = 0;
+  for (int m = 0; m < kinds; ++m) {
+    layer[m].ForEach([&](int n) {
+      enter[n] = 0;
       cells[count] = static_cast<int16_t>(n);
-      moves[count++] = m;
+      moves[count++] = static_cast<int8_t>(m);
+    });
+  }
+  for (int head = 0, steps = k, stepEnd = count; head < count; ++head) {
+    if (head == stepEnd) {
+      ++steps;
+      stepEnd = count;
+    }
+    int at = cells[head];
+    if (out.safeStep[at] < 0) {
+      out.safeStep[at] = static_cast<int16_t>(steps);
+      out.firstMove[at] = moves[head];
+    }
+    if (way.stayFirst && steps == 0) continue;  // this sample it stays to lay the bomb
+    // Without branches on the cells, which are as good as random: a step off the field goes
+    // to the cell itself, which is walked already.
+    int c = at / kRows, r = at % kRows;
+    int takenUpTo = way.wary ? steps + 1 + kWaryMargin : -1;
+    bool inside[5] = {false, c > 0, c<kColumns - 1, r> 0, r < kRows - 1};
+    for (int a = 1; a < 5; ++a) {
+      int n = inside[a] ? at + kDc[a] * kRows + kDr[a] : at;
+      bool ok = enter[n] && static_cast<uint16_t>(toOthers_[n]) > takenUpTo;
+      enter[n] = 0;
+      cells[count] = static_cast<int16_t>(n);
+      moves[count] = steps == 0 ? static_cast<int8_t>(a) : moves[head];
+      count += ok;
     }
   }
   return nearest;
@@ -332,26 +386,31 @@ Wishes Bot::Random(const GameState&, int) {
 }
 
 // Walking steps from the nearest other living figure to every cell, -1: none reaches it.
+// Each think starts here: it also keeps the open cells for the searches that follow.
 void Bot::MeasureOthers(const GameState& s, int me) {
+  for (int i = 0; i < kCells; ++i) openCells_[i] = (s.BlockMap.bytes[i] & 127) == 0;
+  for (int r = 0; r < kRows; ++r) {
+    uint64_t open = 0;
+    for (int c = 0; c < kColumns; ++c) open |= uint64_t{openCells_[Cell(c, r)]} << c;
+    open_.row[r + 1] = open;
+  }
   toOthers_.fill(-1);
-  std::array<int16_t, kCells> queue;
-  int head = 0, tail = 0;
+  othersCount_ = 0;
+  CellSet ring, reached;  // the cells at the steps counted now, and all counted so far
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i == me || e.Dead) continue;
-    toOthers_[Cell(e.X, e.Y)] = 0;
-    queue[tail++] = static_cast<int16_t>(Cell(e.X, e.Y));
+    if (i != me && !e.Dead) ring.Add(Cell(e.X, e.Y));
   }
-  while (head < tail) {
-    int at = queue[head++], c = at / kRows, r = at % kRows;
-    for (int a = 1; a < 5; ++a) {
-      int nc = c + kDc[a], nr = r + kDr[a];
-      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
-      int n = Cell(nc, nr);
-      if ((s.BlockMap.bytes[n] & 127) != 0 || toOthers_[n] >= 0) continue;
-      toOthers_[n] = static_cast<int16_t>(toOthers_[at] + 1);
-      queue[tail++] = static_cast<int16_t>(n);
-    }
+  reached = ring;
+  for (int16_t steps = 0; !ring.Empty(); ++steps) {
+    ring.ForEach([&](int cell) {
+      toOthers_[cell] = steps;
+      othersOrder_[othersCount_++] = static_cast<int16_t>(cell);
+    });
+    CellSet left = open_.Without(reached), next;
+    Spread(ring, left, next);
+    ring = next;
+    reached |= ring;
   }
 }
 

@@ -1,12 +1,12 @@
 #include "bots/forecast.h"
 
-#include <bit>
+#include <algorithm>
 
 namespace tillo {
 namespace {
 
 constexpr uint8_t kFuse = 252, kIgnite = 49, kCentre = 48;
-constexpr int kWords = (kCells + 63) / 64;
+constexpr int kDrop = 7;  // what every fire loses in a tick
 
 struct Arm {
   int dc, dr;
@@ -14,111 +14,110 @@ struct Arm {
 };
 constexpr Arm kArms[4] = {{-1, 0, 46, 42}, {1, 0, 46, 44}, {0, -1, 47, 43}, {0, 1, 47, 45}};
 
-// The field being burnt forward, with the cells that hold fire kept as a bit set so a tick
-// visits only them, in the game's scan order (column by column, which is index order).
+bool OnBorder(int c, int r, const Arm& a) {
+  return (a.dc < 0 && c == 0) || (a.dc > 0 && c == kColumns - 1) || (a.dr < 0 && r == 0) ||
+         (a.dr > 0 && r == kRows - 1);
+}
+
+// The field burnt forward by the game's rule. Each tick the game scans the cells in index
+// order, takes 7 from every fire and explodes a fuse that comes down to 49; a cell an
+// explosion lights further on in the scan loses its 7 in the same tick. A flame only burns
+// down and nothing lights a burning cell, so a flame's whole life is known when it is lit:
+// only a fuse running out makes work, and those are taken in the scan's order.
 struct Sim {
-  Grid blocks, fire;
-  std::array<uint64_t, kWords> active{};
+  Forecast& f;
+  Grid blocks;
+  std::array<uint8_t, kCells> fuse{};  // a waiting fuse's value at tick 0, 0: none
+  std::array<uint8_t, kCells> out{};   // the tick in whose scan the cell's flame goes out
+  int tick = 0, at = kCells;           // the scan's tick and cell (past the end at tick 0)
+  int cleared = 0;                     // ticks of f.burning emptied so far
 
-  void Set(int c, int r, uint8_t v) {
-    int i = c * kRows + r;
-    fire.bytes[i] = v;
-    if (v) {
-      active[i / 64] |= uint64_t{1} << (i % 64);
-    } else {
-      active[i / 64] &= ~(uint64_t{1} << (i % 64));
-    }
+  // Whether the cell holds a flame now. Asked from tick 1 on: explosions come with scans.
+  bool Burning(int cell) const { return out[cell] > tick || (out[cell] == tick && cell > at); }
+
+  void Light(int cell, int value) {
+    if (cell > at) value -= kDrop;                      // the scan reaches it later in this tick
+    int last = tick + (value + kDrop - 1) / kDrop - 1;  // the last tick it shows a flame
+    out[cell] = static_cast<uint8_t>(last + 1);
+    last = std::min(last, kForecastTicks - 1);
+    for (; cleared <= last; ++cleared) f.burning[cleared] = CellSet{};
+    for (int t = tick; t <= last; ++t) f.burning[t].Add(cell);
+    f.flame[cell] |= (~uint64_t{0} << tick) & (~uint64_t{0} >> (kForecastTicks - 1 - last));
+    f.lastFlame = std::max(f.lastFlame, last);
   }
 
-  static bool OnBorder(int c, int r, const Arm& a) {
-    return (a.dc < 0 && c == 0) || (a.dc > 0 && c == kColumns - 1) || (a.dr < 0 && r == 0) ||
-           (a.dr > 0 && r == kRows - 1);
+  void Explode(int cell) {
+    fuse[cell] = 0;
+    Light(cell, kCentre);
+    for (const Arm& a : kArms) RunArm(cell / kRows, cell % kRows, a);
   }
 
+  // The game lights each cell of an arm as it passes and turns the last into the arm's end
+  // when a block stops it; here a cell is lit once the next one shows which it is.
   void RunArm(int x, int y, const Arm& a) {
     if (OnBorder(x, y, a)) return;
-    int c = x + a.dc, r = y + a.dr;
-    for (bool first = true;; first = false, c += a.dc, r += a.dr) {
+    int passed = -1;
+    for (int c = x + a.dc, r = y + a.dr;; c += a.dc, r += a.dr) {
       uint8_t& block = blocks(c, r);
       if ((block & 127) != 0) {
         if ((block & 127) == 1) --block;
-        if (!first) Set(c - a.dc, r - a.dr, a.end);
+        if (passed >= 0) Light(passed, a.end);
         return;
       }
-      uint8_t f = fire(c, r);
-      if (f != 0) {
-        if (f >= 50) {
-          Set(c, r, kIgnite);
-          Explode(c, r);
-        }
+      if (passed >= 0) Light(passed, a.middle);
+      int cell = c * kRows + r;
+      if (fuse[cell]) {
+        Explode(cell);
         return;
       }
+      if (Burning(cell)) return;
       if (OnBorder(c, r, a)) {
-        Set(c, r, a.end);
+        Light(cell, a.end);
         return;
       }
-      Set(c, r, a.middle);
+      passed = cell;
     }
-  }
-
-  void Explode(int x, int y) {
-    if (fire(x, y) != kIgnite) return;
-    Set(x, y, kCentre);
-    for (const Arm& a : kArms) RunArm(x, y, a);
-  }
-
-  void Tick() {
-    for (int w = 0; w < kWords; ++w) {
-      // Explosions may light cells later in this word: reread it after each cell, but never
-      // go back to cells the scan has passed.
-      for (int from = 0; from < 64;) {
-        uint64_t bits = active[w] & (~uint64_t{0} << from);
-        if (!bits) break;
-        int b = std::countr_zero(bits);
-        from = b + 1;
-        int i = w * 64 + b;
-        uint8_t v = fire.bytes[i];
-        v = v < 7 ? 0 : v - 7;
-        Set(i / kRows, i % kRows, v);
-        if (v != 0 && v < 50) Explode(i / kRows, i % kRows);
-      }
-    }
-  }
-
-  bool Idle() const {
-    for (uint64_t w : active)
-      if (w) return false;
-    return true;
   }
 };
-
-bool IsFlame(uint8_t v) {
-  return v >= 1 && v <= 49;
-}
 
 }  // namespace
 
 void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
   flame.fill(0);
   lastFlame = -1;
-  Sim sim;
-  sim.blocks = blocks;
+  Sim sim{.f = *this, .blocks = blocks};
+  // Fuses by the tick whose scan takes them below 50, then by cell: tick << 11 | cell.
+  std::array<uint32_t, kCells> due;
+  int fuses = 0;
+  auto wait = [&](int cell, uint8_t value) {
+    sim.fuse[cell] = value;
+    due[fuses++] = static_cast<uint32_t>(((value - 50) / kDrop + 1) << 11 | cell);
+  };
   for (int i = 0; i < kCells; ++i) {
-    if (fire.bytes[i]) sim.Set(i / kRows, i % kRows, fire.bytes[i]);
-  }
-  if (extraFuse >= 0 && fire.bytes[extraFuse] == 0)
-    sim.Set(extraFuse / kRows, extraFuse % kRows, kFuse);
-  for (int t = 0; t < kForecastTicks && !sim.Idle(); ++t) {
-    if (t > 0) sim.Tick();
-    for (int w = 0; w < kWords; ++w) {
-      for (uint64_t bits = sim.active[w]; bits; bits &= bits - 1) {
-        int i = w * 64 + std::countr_zero(bits);
-        if (IsFlame(sim.fire.bytes[i])) {
-          flame[i] |= uint64_t{1} << t;
-          lastFlame = t;
-        }
-      }
+    if (fire.bytes[i] >= 50) {
+      wait(i, fire.bytes[i]);
+    } else if (fire.bytes[i] != 0) {
+      sim.Light(i, fire.bytes[i]);
     }
+  }
+  if (extraFuse >= 0 && fire.bytes[extraFuse] == 0) wait(extraFuse, kFuse);
+  std::sort(due.begin(), due.begin() + fuses);
+  for (int j = 0; j < fuses; ++j) {
+    sim.tick = static_cast<int>(due[j] >> 11);
+    sim.at = static_cast<int>(due[j] & 2047);
+    if (sim.tick >= kForecastTicks) break;
+    if (sim.fuse[sim.at] == 0) continue;             // lit early by a flame
+    int left = sim.fuse[sim.at] - kDrop * sim.tick;  // as the scan reaches it
+    if (left == kIgnite) {
+      sim.Explode(sim.at);
+    } else {
+      sim.fuse[sim.at] = 0;
+      sim.Light(sim.at, left);  // it ran down past 49 without going off: a plain flame
+    }
+  }
+  for (int t = lastFlame; t >= 0; --t) {
+    burnsFrom[t] = burning[t];
+    if (t < lastFlame) burnsFrom[t] |= burnsFrom[t + 1];
   }
   blocksAfter = sim.blocks;
 }
