@@ -47,6 +47,15 @@ bool Spread(const CellSet& from, CellSet& left, CellSet& to) {
   return any != 0;
 }
 
+// A cell's index in the field inside a border of one cell, so a step needs no bounds check.
+int Padded(int cell) {
+  return cell + 2 * (cell / kRows) + kRows + 3;
+}
+int Unpadded(int padded) {
+  return padded - 2 * (padded / (kRows + 2)) - kRows - 1;
+}
+constexpr int kPaddedStep[5] = {0, -(kRows + 2), kRows + 2, -1, 1};
+
 // The cell a move leads to, -1: off the field.
 int Step(int c, int r, int move) {
   c += kDc[move];
@@ -129,48 +138,38 @@ bool EnemyWithin(const GameState& s, int me, int cells, int from = -1) {
 int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way) {
   int margin = ProfileOf(strength_).margin;
   int start = way.start >= 0 ? way.start : Cell(s.Players[me].X, s.Players[me].Y);
-  CellSet free = open_;  // cells it can enter: no block, no other figure
+  CellSet free = open_;  // cells it can enter: no block, no other figure, not taken
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
     if (i != me && i != way.moved) free.Remove(Cell(e.X, e.Y));
   }
   if (way.movedTo >= 0) free.Remove(way.movedTo);
   // A wary way passes only cells it reaches well before any other figure could stand there:
-  // the cells it may enter to stand there after `samples`, taking in the others' cells
-  // nearest first as the samples grow.
-  CellSet taken;
+  // as the samples grow, the cells nearest the others are taken, for good.
   int takenCount = 0;
-  auto enterable = [&](int samples) {
+  auto takeUpTo = [&](int samples) {
     while (way.wary && takenCount < othersCount_ &&
            toOthers_[othersOrder_[takenCount]] <= samples + kWaryMargin)
-      taken.Add(othersOrder_[takenCount++]);
-    return free.Without(taken);
+      free.Remove(othersOrder_[takenCount++]);
   };
-
-  // The ways go one layer of cells per sample. layer[m] holds the cells of the layer reached
-  // by ways whose move of this sample is m; a cell that several ways reach keeps the lowest
-  // move, the first the moves are tried in. A count of the nearest needs no moves: one set.
-  int kinds = way.nearestOnly ? 1 : 5;
-  std::array<CellSet, 5> layer, next;
-  layer[kStay].Add(start);
-  // The next layer within `into`, from the layer now; false when it is empty.
-  auto advance = [&](CellSet into, bool fromStart) {
-    bool any = false;
-    for (int m = 0; m < 5; ++m) next[m] = CellSet{};
-    if (fromStart) {
-      for (int a = 0; a < (way.stayFirst ? 1 : 5); ++a) {
-        int n = Step(start / kRows, start % kRows, a);
-        if (n >= 0 && into.Has(n)) {
-          next[way.nearestOnly ? 0 : a].Add(n);
-          any = true;
-        }
+  // Cells whose safeStep is known. `settle` gives those of `cells` not known yet and not
+  // `unsafe` their samples and first move, and tells whether there were any.
+  CellSet settled;
+  auto settle = [&](const CellSet& cells, const CellSet& unsafe, int move, int samples) {
+    uint64_t any = 0;
+    for (int r = 1; r <= kRows; ++r) {
+      uint64_t bits = cells.row[r] & ~unsafe.row[r] & ~settled.row[r];
+      settled.row[r] |= bits;
+      any |= bits;
+      if (way.nearestOnly) continue;
+      for (; bits; bits &= bits - 1) {
+        int n = std::countr_zero(bits) * kRows + r - 1;
+        out.safeStep[n] = static_cast<int16_t>(samples);
+        out.firstMove[n] = static_cast<int8_t>(move);
       }
-    } else {
-      for (int m = 0; m < kinds; ++m) any |= Spread(layer[m], into, next[m]);
     }
-    return any;
+    return any != 0;
   };
-  CellSet settled;  // cells whose safeStep is known
   int nearest = kNoWayOut;
   if (!way.nearestOnly) {
     out.safeStep.fill(-1);
@@ -185,87 +184,114 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
     nearest = 0;
   }
 
-  // The way through time while flames are foreseen: after k samples it stands in layer k.
+  // The ways go one layer of cells per sample: where it can stand after so many samples, by
+  // the move of this sample that leads there. A cell that ways of several moves reach keeps
+  // the lowest, the first the moves are tried in, so a layer is a set per move, filled lowest
+  // first. A count of the nearest needs no moves: one set.
+  int kinds = way.nearestOnly ? 1 : 5;
+  std::array<std::array<CellSet, 5>, 2> layers;
+  std::array<bool, 5> has{};  // the moves the layer now has cells of
+  int now = 0;
+  layers[now][kStay].Add(start);
+  has[kStay] = true;
+  // The next layer, within `into`, which loses the cells reached. False: it is empty.
+  auto step = [&](CellSet& into, bool fromStart) {
+    std::array<CellSet, 5>& next = layers[1 - now];
+    std::array<bool, 5> reached{};
+    if (fromStart) {
+      next = {};
+      for (int a = 0; a < (way.stayFirst ? 1 : 5); ++a) {
+        int n = Step(start / kRows, start % kRows, a), m = way.nearestOnly ? 0 : a;
+        if (n >= 0 && into.Has(n)) {
+          next[m].Add(n);
+          into.Remove(n);
+          reached[m] = true;
+        }
+      }
+    } else {
+      for (int m = 0; m < kinds; ++m) {
+        if (has[m]) {
+          reached[m] = Spread(layers[now][m], into, next[m]);
+        } else {
+          next[m] = CellSet{};
+        }
+      }
+    }
+    has = reached;
+    now = 1 - now;
+    for (bool any : has) {
+      if (any) return true;
+    }
+    return false;
+  };
+
+  // Through time while flames are foreseen: a cell can be in many layers, staying is a move.
   int k = 0;
   for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
     Window w = Occupied(k + 1, margin);
-    CellSet into = enterable(k + 1);
-    for (int t = w.lo; t <= std::min(w.hi, f.lastFlame); ++t) into = into.Without(f.burning[t]);
-    if (!advance(into, k == 0)) return nearest;  // no way through the flames
-    bool first = true;
-    for (int m = 0; m < kinds; ++m) {
-      CellSet safe = next[m].Without(f.burnsFrom[w.lo]).Without(settled);
-      if (way.nearestOnly) {
-        if (!safe.Empty()) return k + 1;
-        continue;
-      }
-      if (first && !next[m].Empty()) {
-        out.lastResort = static_cast<int8_t>(m);  // the move of the first way of this layer
-        first = false;
-      }
-      safe.ForEach([&](int n) {
-        out.safeStep[n] = static_cast<int16_t>(k + 1);
-        out.firstMove[n] = static_cast<int8_t>(m);
-        nearest = std::min(nearest, k + 1);
-      });
-      settled |= safe;
+    takeUpTo(k + 1);
+    CellSet into;  // cells it can stand in then: free and no flame while it is there
+    for (int r = 1; r <= kRows; ++r) {
+      uint64_t burns = 0;
+      for (int t = w.lo; t <= std::min(w.hi, f.lastFlame); ++t) burns |= f.burning[t].row[r];
+      into.row[r] = free.row[r] & ~burns;
     }
-    std::swap(layer, next);
+    if (!step(into, k == 0)) return nearest;  // no way through the flames
+    for (int m = kinds - 1; m >= 0; --m) {
+      if (has[m]) out.lastResort = static_cast<int8_t>(m);  // the first way's, lowest move
+    }
+    for (int m = 0; m < kinds; ++m) {
+      if (!has[m] || !settle(layers[now][m], f.burnsFrom[w.lo], m, k + 1)) continue;
+      if (way.nearestOnly) return k + 1;
+      nearest = std::min(nearest, k + 1);
+    }
   }
 
-  // Past the last foreseen flame every cell stays safe: plain distances from here on.
-  CellSet visited;
-  for (int m = 0; m < kinds; ++m) visited |= layer[m];
-  if (!visited.Without(settled).Empty()) nearest = std::min(nearest, k + 1);
-  if (way.nearestOnly) return nearest;
+  // Past the last foreseen flame every cell stays safe: plain distances from here on, walked
+  // breadth first from the last layer in the order of its moves, so that where two ways meet
+  // the cell keeps the lower move. A cell leaves `enter` when walked to, or found taken (it
+  // stays taken).
   for (int m = 0; m < kinds; ++m) {
-    layer[m].Without(settled).ForEach([&](int n) {
-      out.safeStep[n] = static_cast<int16_t>(k + 1);
-      out.firstMove[n] = static_cast<int8_t>(m);
-    });
+    if (settle(layers[now][m], CellSet{}, m, k + 1)) nearest = std::min(nearest, k + 1);
   }
-  // A breadth-first walk from the last layer, in the order of its moves, so where two ways
-  // meet the cell keeps the lower move. A cell is entered at most once, so it leaves `enter`
-  // when first reached (or found taken: a wary way finds it taken from then on too).
-  std::array<uint8_t, kCells> enter = openCells_;
+  if (way.nearestOnly) return nearest;
+  std::array<uint8_t, kPadded> enter = openPadded_;
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i != me && i != way.moved) enter[Cell(e.X, e.Y)] = 0;
+    if (i != me && i != way.moved) enter[Padded(Cell(e.X, e.Y))] = 0;
   }
-  if (way.movedTo >= 0) enter[way.movedTo] = 0;
-  std::array<int16_t, kCells + 1> cells;  // one more: a cell not entered is written past the end
-  std::array<int8_t, kCells + 1> moves;
+  if (way.movedTo >= 0) enter[Padded(way.movedTo)] = 0;
+  std::array<int16_t, kCells> cells;  // padded
+  std::array<int8_t, kCells> moves;
   int count = 0;
   for (int m = 0; m < kinds; ++m) {
-    layer[m].ForEach([&](int n) {
-      enter[n] = 0;
-      cells[count] = static_cast<int16_t>(n);
+    layers[now][m].ForEach([&](int n) {
+      enter[Padded(n)] = 0;
+      cells[count] = static_cast<int16_t>(Padded(n));
       moves[count++] = static_cast<int8_t>(m);
     });
   }
-  for (int head = 0, steps = k, stepEnd = count; head < count; ++head) {
-    if (head == stepEnd) {
-      ++steps;
-      stepEnd = count;
+  bool wary = way.wary, stayFirst = way.stayFirst;
+  for (int head = 0, samples = k, samplesEnd = count; head < count; ++head) {
+    if (head == samplesEnd) {
+      ++samples;
+      samplesEnd = count;
     }
+    if (stayFirst && samples == 0) continue;  // this sample it stays to lay the bomb
     int at = cells[head];
-    if (out.safeStep[at] < 0) {
-      out.safeStep[at] = static_cast<int16_t>(steps);
-      out.firstMove[at] = moves[head];
-    }
-    if (way.stayFirst && steps == 0) continue;  // this sample it stays to lay the bomb
-    // Without branches on the cells, which are as good as random: a step off the field goes
-    // to the cell itself, which is walked already.
-    int c = at / kRows, r = at % kRows;
-    int takenUpTo = way.wary ? steps + 1 + kWaryMargin : -1;
-    bool inside[5] = {false, c > 0, c<kColumns - 1, r> 0, r < kRows - 1};
     for (int a = 1; a < 5; ++a) {
-      int n = inside[a] ? at + kDc[a] * kRows + kDr[a] : at;
-      bool ok = enter[n] && static_cast<uint16_t>(toOthers_[n]) > takenUpTo;
-      enter[n] = 0;
-      cells[count] = static_cast<int16_t>(n);
-      moves[count] = steps == 0 ? static_cast<int8_t>(a) : moves[head];
-      count += ok;
+      int p = at + kPaddedStep[a];
+      if (!enter[p]) continue;
+      enter[p] = 0;
+      int n = Unpadded(p);
+      if (wary && toOthers_[n] >= 0 && toOthers_[n] <= samples + 1 + kWaryMargin) continue;
+      int8_t m = samples == 0 ? static_cast<int8_t>(a) : moves[head];
+      if (out.safeStep[n] < 0) {
+        out.safeStep[n] = static_cast<int16_t>(samples + 1);
+        out.firstMove[n] = m;
+      }
+      cells[count] = static_cast<int16_t>(p);
+      moves[count++] = m;
     }
   }
   return nearest;
@@ -275,28 +301,39 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
 // standing in its lines. An arm stops at the first block or fire, so each line is one pass.
 void Bot::MapBombValues(const GameState& s, int me) {
   int reach = ProfileOf(strength_).enemyReach;
-  auto stops = [&](int cell) {
-    return (s.BlockMap.bytes[cell] & 127) != 0 || s.FireMap.bytes[cell];
-  };
-  auto crate = [&](int cell) {
-    return (s.BlockMap.bytes[cell] & 127) == 1 && (now_.blocksAfter.bytes[cell] & 127) == 1
-               ? kCrateValue
-               : 0;
-  };
+  // What an arm meets on each cell: -1 nothing, it runs on; else it stops there, and the
+  // value is that of a crate it breaks that nothing else will.
+  std::array<int16_t, kCells> meets;
+  for (int i = 0; i < kCells; ++i) {
+    int block = s.BlockMap.bytes[i] & 127;
+    bool crate = block == 1 && (now_.blocksAfter.bytes[i] & 127) == 1;
+    meets[i] = static_cast<int16_t>(crate                              ? kCrateValue
+                                    : block != 0 || s.FireMap.bytes[i] ? 0
+                                                                       : -1);
+  }
+  auto stops = [&](int cell) { return meets[cell] >= 0; };
+  // Each line is walked against an arm's direction, so what the arm from each cell meets
+  // first is known: along the rows a column at a time (one arm per row, both directions),
+  // then down each column, both directions.
   bombValues_.fill(0);
-  for (int a = 1; a < 5; ++a) {
-    // Walk against the arm's direction, so the cell an arm from here meets first is known.
-    bool alongRows = kDc[a] != 0;
-    int lines = alongRows ? kRows : kColumns, length = alongRows ? kColumns : kRows;
-    bool backwards = kDc[a] + kDr[a] > 0;
-    for (int line = 0; line < lines; ++line) {
-      int met = 0;  // value of what the arm meets from the cell walked to next
-      for (int i = 0; i < length; ++i) {
-        int along = backwards ? length - 1 - i : i;
-        int cell = alongRows ? Cell(along, line) : Cell(line, along);
-        bombValues_[cell] += static_cast<int16_t>(met);
-        met = stops(cell) ? crate(cell) : met;
-      }
+  std::array<int16_t, kRows> left{}, right{};  // what an arm running left or right meets
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      int i = Cell(c, r), j = Cell(kColumns - 1 - c, r);
+      bombValues_[i] += left[r];
+      left[r] = stops(i) ? meets[i] : left[r];
+      bombValues_[j] += right[r];
+      right[r] = stops(j) ? meets[j] : right[r];
+    }
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    int16_t up = 0, down = 0;
+    for (int r = 0; r < kRows; ++r) {
+      int i = Cell(c, r), j = Cell(c, kRows - 1 - r);
+      bombValues_[i] += up;
+      up = stops(i) ? meets[i] : up;
+      bombValues_[j] += down;
+      down = stops(j) ? meets[j] : down;
     }
   }
   for (int i = 0; i <= s.LastPlayer; ++i) {
@@ -388,29 +425,29 @@ Wishes Bot::Random(const GameState&, int) {
 // Walking steps from the nearest other living figure to every cell, -1: none reaches it.
 // Each think starts here: it also keeps the open cells for the searches that follow.
 void Bot::MeasureOthers(const GameState& s, int me) {
-  for (int i = 0; i < kCells; ++i) openCells_[i] = (s.BlockMap.bytes[i] & 127) == 0;
   for (int r = 0; r < kRows; ++r) {
     uint64_t open = 0;
-    for (int c = 0; c < kColumns; ++c) open |= uint64_t{openCells_[Cell(c, r)]} << c;
+    for (int c = 0; c < kColumns; ++c) {
+      bool free = (s.BlockMap(c, r) & 127) == 0;
+      openPadded_[Padded(Cell(c, r))] = free;
+      open |= uint64_t{free} << c;
+    }
     open_.row[r + 1] = open;
   }
   toOthers_.fill(-1);
   othersCount_ = 0;
-  CellSet ring, reached;  // the cells at the steps counted now, and all counted so far
+  std::array<CellSet, 2> rings;  // the cells at the steps counted now, and at one step more
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i != me && !e.Dead) ring.Add(Cell(e.X, e.Y));
+    if (i != me && !e.Dead) rings[0].Add(Cell(e.X, e.Y));
   }
-  reached = ring;
-  for (int16_t steps = 0; !ring.Empty(); ++steps) {
-    ring.ForEach([&](int cell) {
-      toOthers_[cell] = steps;
+  CellSet left = open_.Without(rings[0]);  // open cells not reached yet
+  for (int steps = 0, now = 0;; ++steps, now = 1 - now) {
+    rings[now].ForEach([&](int cell) {
+      toOthers_[cell] = static_cast<int16_t>(steps);
       othersOrder_[othersCount_++] = static_cast<int16_t>(cell);
     });
-    CellSet left = open_.Without(reached), next;
-    Spread(ring, left, next);
-    ring = next;
-    reached |= ring;
+    if (!Spread(rings[now], left, rings[1 - now])) break;
   }
 }
 

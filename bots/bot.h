@@ -77,8 +77,10 @@ class Bot {
   std::array<int16_t, kCells> toOthers_;    // steps from the nearest other living figure, -1: none
   std::array<int16_t, kCells> bombValues_;  // what a bomb laid on each cell would do
   // Kept by MeasureOthers at the start of each think for the searches of that think.
-  std::array<uint8_t, kCells> openCells_;    // 1: a cell without a block
-  CellSet open_;                             // the same as a set
+  CellSet open_;  // cells without a block
+  // The same, 1 a byte, in the field inside a closed border one cell wide.
+  static constexpr int kPadded = (kColumns + 2) * (kRows + 2);
+  std::array<uint8_t, kPadded> openPadded_{};
   std::array<int16_t, kCells> othersOrder_;  // the cells toOthers_ reaches, nearest first
   int othersCount_ = 0;
 };

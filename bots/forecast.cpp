@@ -1,6 +1,8 @@
 #include "bots/forecast.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace tillo {
 namespace {
@@ -26,7 +28,7 @@ bool OnBorder(int c, int r, const Arm& a) {
 // only a fuse running out makes work, and those are taken in the scan's order.
 struct Sim {
   Forecast& f;
-  Grid blocks;
+  Grid& blocks;                        // burnt in place: the forecast's blocksAfter
   std::array<uint8_t, kCells> fuse{};  // a waiting fuse's value at tick 0, 0: none
   std::array<uint8_t, kCells> out{};   // the tick in whose scan the cell's flame goes out
   int tick = 0, at = kCells;           // the scan's tick and cell (past the end at tick 0)
@@ -41,7 +43,9 @@ struct Sim {
     out[cell] = static_cast<uint8_t>(last + 1);
     last = std::min(last, kForecastTicks - 1);
     for (; cleared <= last; ++cleared) f.burning[cleared] = CellSet{};
-    for (int t = tick; t <= last; ++t) f.burning[t].Add(cell);
+    int row = cell % kRows + 1;
+    uint64_t bit = uint64_t{1} << (cell / kRows);
+    for (int t = tick; t <= last; ++t) f.burning[t].row[row] |= bit;
     f.flame[cell] |= (~uint64_t{0} << tick) & (~uint64_t{0} >> (kForecastTicks - 1 - last));
     f.lastFlame = std::max(f.lastFlame, last);
   }
@@ -85,7 +89,8 @@ struct Sim {
 void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
   flame.fill(0);
   lastFlame = -1;
-  Sim sim{.f = *this, .blocks = blocks};
+  blocksAfter = blocks;
+  Sim sim{.f = *this, .blocks = blocksAfter};
   // Fuses by the tick whose scan takes them below 50, then by cell: tick << 11 | cell.
   std::array<uint32_t, kCells> due;
   int fuses = 0;
@@ -93,11 +98,21 @@ void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
     sim.fuse[cell] = value;
     due[fuses++] = static_cast<uint32_t>(((value - 50) / kDrop + 1) << 11 | cell);
   };
-  for (int i = 0; i < kCells; ++i) {
-    if (fire.bytes[i] >= 50) {
-      wait(i, fire.bytes[i]);
-    } else if (fire.bytes[i] != 0) {
-      sim.Light(i, fire.bytes[i]);
+  // Eight cells at a time, as most hold no fire: a byte's top bit in `held` is set when the
+  // byte is not 0 (the cells' bytes in a word in index order: little-endian).
+  static_assert(std::endian::native == std::endian::little);
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+  for (int i = 0; i < kCells; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, &fire.bytes[i], 8);
+    uint64_t held = (((eight & kLow7) + kLow7) | eight) & ~kLow7;
+    for (; held; held &= held - 1) {
+      int cell = i + std::countr_zero(held) / 8;
+      if (fire.bytes[cell] >= 50) {
+        wait(cell, fire.bytes[cell]);
+      } else {
+        sim.Light(cell, fire.bytes[cell]);
+      }
     }
   }
   if (extraFuse >= 0 && fire.bytes[extraFuse] == 0) wait(extraFuse, kFuse);
@@ -115,11 +130,11 @@ void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
       sim.Light(sim.at, left);  // it ran down past 49 without going off: a plain flame
     }
   }
+  CellSet later;  // cells with a flame at the tick or later
   for (int t = lastFlame; t >= 0; --t) {
-    burnsFrom[t] = burning[t];
-    if (t < lastFlame) burnsFrom[t] |= burnsFrom[t + 1];
+    later |= burning[t];
+    burnsFrom[t] = later;
   }
-  blocksAfter = sim.blocks;
 }
 
 }  // namespace tillo
