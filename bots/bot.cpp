@@ -279,6 +279,9 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
     }
     if (stayFirst && samples == 0) continue;  // this sample it stays to lay the bomb
     int at = cells[head];
+    // Unrolled, each direction's branch is predicted on its own: a walk mostly finds the cell
+    // it came from walked already.
+#pragma GCC unroll 4
     for (int a = 1; a < 5; ++a) {
       int p = at + kPaddedStep[a];
       if (!enter[p]) continue;
@@ -425,29 +428,44 @@ Wishes Bot::Random(const GameState&, int) {
 // Walking steps from the nearest other living figure to every cell, -1: none reaches it.
 // Each think starts here: it also keeps the open cells for the searches that follow.
 void Bot::MeasureOthers(const GameState& s, int me) {
-  for (int r = 0; r < kRows; ++r) {
-    uint64_t open = 0;
-    for (int c = 0; c < kColumns; ++c) {
-      bool free = (s.BlockMap(c, r) & 127) == 0;
-      openPadded_[Padded(Cell(c, r))] = free;
-      open |= uint64_t{free} << c;
+  std::array<uint64_t, kRows> rows{};
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      uint8_t open = (s.BlockMap(c, r) & 127) == 0;
+      openPadded_[Padded(Cell(c, r))] = open;
+      rows[r] |= uint64_t{open} << c;
     }
-    open_.row[r + 1] = open;
   }
+  for (int r = 0; r < kRows; ++r) open_.row[r + 1] = rows[r];
+
   toOthers_.fill(-1);
   othersCount_ = 0;
-  std::array<CellSet, 2> rings;  // the cells at the steps counted now, and at one step more
+  std::array<uint8_t, kPadded> enter = openPadded_;
+  std::array<int16_t, kCells> walk;  // othersOrder_, padded
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i != me && !e.Dead) rings[0].Add(Cell(e.X, e.Y));
+    int cell = Cell(e.X, e.Y);
+    if (i == me || e.Dead || toOthers_[cell] == 0) continue;
+    toOthers_[cell] = 0;
+    enter[Padded(cell)] = 0;
+    walk[othersCount_] = static_cast<int16_t>(Padded(cell));
+    othersOrder_[othersCount_++] = static_cast<int16_t>(cell);
   }
-  CellSet left = open_.Without(rings[0]);  // open cells not reached yet
-  for (int steps = 0, now = 0;; ++steps, now = 1 - now) {
-    rings[now].ForEach([&](int cell) {
-      toOthers_[cell] = static_cast<int16_t>(steps);
-      othersOrder_[othersCount_++] = static_cast<int16_t>(cell);
-    });
-    if (!Spread(rings[now], left, rings[1 - now])) break;
+  for (int head = 0, steps = 0, stepsEnd = othersCount_; head < othersCount_; ++head) {
+    if (head == stepsEnd) {
+      ++steps;
+      stepsEnd = othersCount_;
+    }
+#pragma GCC unroll 4
+    for (int a = 1; a < 5; ++a) {
+      int p = walk[head] + kPaddedStep[a];
+      if (!enter[p]) continue;
+      enter[p] = 0;
+      int n = Unpadded(p);
+      toOthers_[n] = static_cast<int16_t>(steps + 1);
+      walk[othersCount_] = static_cast<int16_t>(p);
+      othersOrder_[othersCount_++] = static_cast<int16_t>(n);
+    }
   }
 }
 
