@@ -307,12 +307,11 @@ void Bot::MapBombValues(const GameState& s, int me) {
   // What an arm meets on each cell: -1 nothing, it runs on; else it stops there, and the
   // value is that of a crate it breaks that nothing else will.
   std::array<int16_t, kCells> meets;
-  for (int i = 0; i < kCells; ++i) {
+  for (int i = 0; i < kCells; ++i) {  // in arithmetic, no branches: cells are as good as random
     int block = s.BlockMap.bytes[i] & 127;
-    bool crate = block == 1 && (now_.blocksAfter.bytes[i] & 127) == 1;
-    meets[i] = static_cast<int16_t>(crate                              ? kCrateValue
-                                    : block != 0 || s.FireMap.bytes[i] ? 0
-                                                                       : -1);
+    int stop = (block != 0) | (s.FireMap.bytes[i] != 0);
+    int crate = (block == 1) & ((now_.blocksAfter.bytes[i] & 127) == 1);
+    meets[i] = static_cast<int16_t>(crate * kCrateValue + stop - 1);
   }
   auto stops = [&](int cell) { return meets[cell] >= 0; };
   // Each line is walked against an arm's direction, so what the arm from each cell meets
