@@ -33,10 +33,11 @@ int Cell(int c, int r) {
 }
 
 // One step of the ways in `from`, staying or moving, into the cells of `left` (all on the
-// field): the cells reached go to `to` and out of `left`. Returns whether it reached any.
-bool Spread(const CellSet& from, CellSet& left, CellSet& to) {
+// field): the cells reached go to `to` and out of `left`. Returns whether it reached any. Only
+// rows `lo` .. `hi` of the set (rows of the field plus one) can be reached.
+bool Spread(const CellSet& from, CellSet& left, CellSet& to, int lo, int hi) {
   uint64_t any = 0;
-  for (int r = 1; r <= kRows; ++r) {
+  for (int r = lo; r <= hi; ++r) {
     uint64_t here = from.row[r];
     uint64_t reached =
         (here | here << 1 | here >> 1 | from.row[r - 1] | from.row[r + 1]) & left.row[r];
@@ -155,9 +156,10 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
   // Cells whose safeStep is known. `settle` gives those of `cells` not known yet and not
   // `unsafe` their samples and first move, and tells whether there were any.
   CellSet settled;
+  int lo = 1, hi = kRows;  // the rows of the sets a layer can have cells in (plus one)
   auto settle = [&](const CellSet& cells, const CellSet& unsafe, int move, int samples) {
     uint64_t any = 0;
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = lo; r <= hi; ++r) {
       uint64_t bits = cells.row[r] & ~unsafe.row[r] & ~settled.row[r];
       settled.row[r] |= bits;
       any |= bits;
@@ -211,7 +213,7 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
     } else {
       for (int m = 0; m < kinds; ++m) {
         if (has[m]) {
-          reached[m] = Spread(layers[now][m], into, next[m]);
+          reached[m] = Spread(layers[now][m], into, next[m], lo, hi);
         } else {
           next[m] = CellSet{};
         }
@@ -230,14 +232,17 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
   for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
     Window w = Occupied(k + 1, margin);
     takeUpTo(k + 1);
+    // Early layers are near the start: the rows they can reach are all that is worked on.
+    lo = std::max(1, start % kRows + 1 - (k + 1));
+    hi = std::min(kRows, start % kRows + 1 + (k + 1));
     CellSet into;  // cells it can stand in then: free and no flame while it is there
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = lo; r <= hi; ++r) {
       uint64_t burns = 0;
       for (int t = w.lo; t <= std::min(w.hi, f.lastFlame); ++t) burns |= f.burning[t].row[r];
       into.row[r] = free.row[r] & ~burns;
     }
     if (!step(into, k == 0)) return nearest;  // no way through the flames
-    for (int m = kinds - 1; m >= 0; --m) {
+    for (int m = kinds - 1; m >= 0 && !way.nearestOnly; --m) {
       if (has[m]) out.lastResort = static_cast<int8_t>(m);  // the first way's, lowest move
     }
     for (int m = 0; m < kinds; ++m) {
