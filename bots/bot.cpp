@@ -228,6 +228,10 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
   };
 
   // Through time while flames are foreseen: a cell can be in many layers, staying is a move.
+  // A cell it reaches is safe once no flame comes later: `burnsFrom` holds the cells that
+  // still have a flame from tick `burntOut` on.
+  CellSet burnsFrom = f.everBurning;
+  int burntOut = 0;
   int k = 0;
   for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
     Window w = Occupied(k + 1, margin);
@@ -242,11 +246,12 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
       into.row[r] = free.row[r] & ~burns;
     }
     if (!step(into, k == 0)) return nearest;  // no way through the flames
+    for (; burntOut < w.lo; ++burntOut) burnsFrom = burnsFrom.Without(f.lastBurning[burntOut]);
     for (int m = kinds - 1; m >= 0 && !way.nearestOnly; --m) {
       if (has[m]) out.lastResort = static_cast<int8_t>(m);  // the first way's, lowest move
     }
     for (int m = 0; m < kinds; ++m) {
-      if (!has[m] || !settle(layers[now][m], f.burnsFrom[w.lo], m, k + 1)) continue;
+      if (!has[m] || !settle(layers[now][m], burnsFrom, m, k + 1)) continue;
       if (way.nearestOnly) return k + 1;
       nearest = std::min(nearest, k + 1);
     }

@@ -46,6 +46,7 @@ struct Sim {
     int row = cell % kRows + 1;
     uint64_t bit = uint64_t{1} << (cell / kRows);
     for (int t = tick; t <= last; ++t) f.burning[t].row[row] |= bit;
+    f.everBurning.row[row] |= bit;
     f.flame[cell] |= (~uint64_t{0} << tick) & (~uint64_t{0} >> (kForecastTicks - 1 - last));
     f.lastFlame = std::max(f.lastFlame, last);
   }
@@ -89,6 +90,7 @@ struct Sim {
 void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
   flame.fill(0);
   lastFlame = -1;
+  everBurning = CellSet{};
   blocksAfter = blocks;
   Sim sim{.f = *this, .blocks = blocksAfter};
   // Fuses by the tick whose scan takes them below 50, then by cell: tick << 11 | cell.
@@ -130,11 +132,9 @@ void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
       sim.Light(sim.at, left);  // it ran down past 49 without going off: a plain flame
     }
   }
-  CellSet later;  // cells with a flame at the tick or later
-  for (int t = lastFlame; t >= 0; --t) {
-    later |= burning[t];
-    burnsFrom[t] = later;
-  }
+  for (int t = 0; t <= lastFlame; ++t) lastBurning[t] = CellSet{};
+  everBurning.ForEach(
+      [&](int cell) { lastBurning[std::min(sim.out[cell] - 1, kForecastTicks - 1)].Add(cell); });
 }
 
 }  // namespace tillo

@@ -52,9 +52,10 @@ struct Forecast {
   std::array<uint64_t, kCells> flame{};
   int lastFlame = -1;  // the last tick with a flame anywhere, -1: none
   Grid blocksAfter;    // the blocks once every flame foreseen has burnt (doomed crates gone)
-  // The same flames by tick, for ticks 0 .. lastFlame (later entries are stale): the cells
-  // with a flame at tick t, and those with a flame at tick t or any later one.
-  std::array<CellSet, kForecastTicks> burning, burnsFrom;
+  // The same flames as sets of cells: those with a flame at tick t, and those whose last
+  // flame is at tick t, for ticks 0 .. lastFlame (later entries are stale); and all with one.
+  std::array<CellSet, kForecastTicks> burning, lastBurning;
+  CellSet everBurning;
 
   // `extraFuse` >= 0: the cell index of a bomb laid now, as if it were on the field already.
   void Run(const Grid& blocks, const Grid& fire, int extraFuse = -1);
