@@ -33,6 +33,14 @@ struct Sim {
   std::array<uint8_t, kCells> out{};   // the tick in whose scan the cell's flame goes out
   int tick = 0, at = kCells;           // the scan's tick and cell (past the end at tick 0)
   int cleared = 0;                     // ticks of f.burning emptied so far
+  // Fuses by the tick whose scan takes them below 50, then by cell: tick << 11 | cell.
+  std::array<uint32_t, kCells + 1> due;
+  int fuses = 0;
+
+  void Wait(int cell, uint8_t value) {
+    fuse[cell] = value;
+    due[fuses++] = static_cast<uint32_t>(((value - 50) / kDrop + 1) << 11 | cell);
+  }
 
   // Whether the cell holds a flame now. Asked from tick 1 on: explosions come with scans.
   bool Burning(int cell) const { return out[cell] > tick || (out[cell] == tick && cell > at); }
@@ -88,40 +96,78 @@ struct Sim {
 }  // namespace
 
 void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
-  flame.fill(0);
-  lastFlame = -1;
-  everBurning = CellSet{};
-  blocksAfter = blocks;
+  bool bomb = extraFuse >= 0 && fire.bytes[extraFuse] == 0;
+  constexpr uint32_t kBombDue = ((kFuse - 50) / kDrop + 1) << 11;  // its tick, as in `due`
   Sim sim{.f = *this, .blocks = blocksAfter};
-  // Fuses by the tick whose scan takes them below 50, then by cell: tick << 11 | cell.
-  std::array<uint32_t, kCells> due;
-  int fuses = 0;
-  auto wait = [&](int cell, uint8_t value) {
-    sim.fuse[cell] = value;
-    due[fuses++] = static_cast<uint32_t>(((value - 50) / kDrop + 1) << 11 | cell);
-  };
-  // Eight cells at a time, as most hold no fire: a byte's top bit in `held` is set when the
-  // byte is not 0 (the cells' bytes in a word in index order: little-endian).
-  static_assert(std::endian::native == std::endian::little);
-  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
-  for (int i = 0; i < kCells; i += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, &fire.bytes[i], 8);
-    uint64_t held = (((eight & kLow7) + kLow7) | eight) & ~kLow7;
-    for (; held; held &= held - 1) {
-      int cell = i + std::countr_zero(held) / 8;
-      if (fire.bytes[cell] >= 50) {
-        wait(cell, fire.bytes[cell]);
-      } else {
-        sim.Light(cell, fire.bytes[cell]);
+  bool resumed = bomb && kept_.fuses >= 0 && kept_.out[extraFuse] == 0 && kept_.blocks == blocks &&
+                 kept_.fire == fire;
+  if (resumed) {
+    flame = kept_.flame;
+    lastFlame = kept_.lastFlame;
+    std::copy_n(kept_.burning.begin(), kept_.cleared, burning.begin());
+    everBurning = kept_.everBurning;
+    blocksAfter = kept_.blocksAfter;
+    sim.fuse = kept_.fuse;
+    sim.out = kept_.out;
+    sim.cleared = kept_.cleared;
+    // The fuses still to run out, the bomb among them in its place.
+    auto end = std::copy_n(kept_.due.begin(), kept_.fuses, sim.due.begin());
+    auto place = std::upper_bound(sim.due.begin(), end, kBombDue | extraFuse);
+    std::copy_backward(place, end, end + 1);
+    *place = kBombDue | extraFuse;
+    sim.fuses = kept_.fuses + 1;
+    sim.fuse[extraFuse] = kFuse;
+  } else {
+    flame.fill(0);
+    lastFlame = -1;
+    everBurning = CellSet{};
+    blocksAfter = blocks;
+    // Eight cells at a time, as most hold no fire: a byte's top bit in `held` is set when the
+    // byte is not 0 (the cells' bytes in a word in index order: little-endian).
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+    for (int i = 0; i < kCells; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, &fire.bytes[i], 8);
+      uint64_t held = (((eight & kLow7) + kLow7) | eight) & ~kLow7;
+      for (; held; held &= held - 1) {
+        int cell = i + std::countr_zero(held) / 8;
+        if (fire.bytes[cell] >= 50) {
+          sim.Wait(cell, fire.bytes[cell]);
+        } else {
+          sim.Light(cell, fire.bytes[cell]);
+        }
       }
     }
+    if (bomb) sim.Wait(extraFuse, kFuse);
+    std::sort(sim.due.begin(), sim.due.begin() + sim.fuses);
+    kept_.fuses = -1;
   }
-  if (extraFuse >= 0 && fire.bytes[extraFuse] == 0) wait(extraFuse, kFuse);
-  std::sort(due.begin(), due.begin() + fuses);
-  for (int j = 0; j < fuses; ++j) {
-    sim.tick = static_cast<int>(due[j] >> 11);
-    sim.at = static_cast<int>(due[j] & 2047);
+  bool keep = bomb && !resumed;
+  for (int j = 0; j < sim.fuses; ++j) {
+    // Just before the bomb can go off: keep the field as it burns without it, unless a flame
+    // has reached the bomb (and set it off).
+    if (keep && sim.due[j] >= kBombDue && sim.fuse[extraFuse] != 0) {
+      kept_.blocks = blocks;
+      kept_.fire = fire;
+      kept_.fuses = 0;
+      for (int rest = j; rest < sim.fuses; ++rest) {
+        if (static_cast<int>(sim.due[rest] & 2047) != extraFuse)
+          kept_.due[kept_.fuses++] = sim.due[rest];
+      }
+      kept_.fuse = sim.fuse;
+      kept_.fuse[extraFuse] = 0;
+      kept_.out = sim.out;
+      kept_.cleared = sim.cleared;
+      kept_.flame = flame;
+      std::copy_n(burning.begin(), sim.cleared, kept_.burning.begin());
+      kept_.everBurning = everBurning;
+      kept_.lastFlame = lastFlame;
+      kept_.blocksAfter = blocksAfter;
+    }
+    if (sim.due[j] >= kBombDue) keep = false;
+    sim.tick = static_cast<int>(sim.due[j] >> 11);
+    sim.at = static_cast<int>(sim.due[j] & 2047);
     if (sim.tick >= kForecastTicks) break;
     if (sim.fuse[sim.at] == 0) continue;             // lit early by a flame
     int left = sim.fuse[sim.at] - kDrop * sim.tick;  // as the scan reaches it

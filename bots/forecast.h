@@ -59,6 +59,24 @@ struct Forecast {
 
   // `extraFuse` >= 0: the cell index of a bomb laid now, as if it were on the field already.
   void Run(const Grid& blocks, const Grid& fire, int extraFuse = -1);
+
+ private:
+  // A bot tries a bomb on several cells of one field in a think. Until a bomb laid now goes
+  // off (tick 29) or a flame reaches its cell, the field burns as it would without it: so a
+  // run with a bomb keeps where the burning had got to just before that tick, and a run on
+  // the same field with its bomb on a cell no flame had reached by then goes on from there.
+  struct Kept {
+    Grid blocks, fire;                      // the field it was kept for, before any tick
+    int fuses = -1;                         // fuses still to run out; -1: nothing kept
+    std::array<uint32_t, kCells> due;       // those fuses, in order: tick << 11 | cell
+    std::array<uint8_t, kCells> fuse, out;  // as in the run (see forecast.cpp)
+    int cleared;
+    std::array<uint64_t, kCells> flame;  // and the forecast so far
+    std::array<CellSet, kForecastTicks> burning;
+    CellSet everBurning;
+    int lastFlame;
+    Grid blocksAfter;
+  } kept_;
 };
 
 }  // namespace tillo
