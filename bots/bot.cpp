@@ -24,12 +24,6 @@ Window Occupied(int k, int margin) {
   return {std::max(0, 3 * k - 2 - margin), std::min(kForecastTicks - 1, 3 * k + 1 + margin)};
 }
 
-bool Burns(const Forecast& f, int cell, Window w) {
-  uint64_t mask =
-      (w.hi >= 63 ? ~uint64_t{0} : (uint64_t{1} << (w.hi + 1)) - 1) & ~((uint64_t{1} << w.lo) - 1);
-  return (f.flame[cell] & mask) != 0;
-}
-
 bool SafeFrom(const Forecast& f, int cell, int tick) {
   return tick >= kForecastTicks || (f.flame[cell] >> tick) == 0;
 }
@@ -37,6 +31,31 @@ bool SafeFrom(const Forecast& f, int cell, int tick) {
 int Cell(int c, int r) {
   return c * kRows + r;
 }
+
+// One step of the ways in `from`, staying or moving, into the cells of `left` (all on the
+// field): the cells reached go to `to` and out of `left`. Returns whether it reached any. Only
+// rows `lo` .. `hi` of the set (rows of the field plus one) can be reached.
+bool Spread(const CellSet& from, CellSet& left, CellSet& to, int lo, int hi) {
+  uint64_t any = 0;
+  for (int r = lo; r <= hi; ++r) {
+    uint64_t here = from.row[r];
+    uint64_t reached =
+        (here | here << 1 | here >> 1 | from.row[r - 1] | from.row[r + 1]) & left.row[r];
+    left.row[r] &= ~reached;
+    to.row[r] = reached;
+    any |= reached;
+  }
+  return any != 0;
+}
+
+// A cell's index in the field inside a border of one cell, so a step needs no bounds check.
+int Padded(int cell) {
+  return cell + 2 * (cell / kRows) + kRows + 3;
+}
+int Unpadded(int padded) {
+  return padded - 2 * (padded / (kRows + 2)) - kRows - 1;
+}
+constexpr int kPaddedStep[5] = {0, -(kRows + 2), kRows + 2, -1, 1};
 
 // The cell a move leads to, -1: off the field.
 int Step(int c, int r, int move) {
@@ -119,99 +138,173 @@ bool EnemyWithin(const GameState& s, int me, int cells, int from = -1) {
 }  // namespace
 
 int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way) {
-  bool stayFirst = way.stayFirst, wary = way.wary;
-  int start = way.start;
   int margin = ProfileOf(strength_).margin;
-  for (int i = 0; i < kCells; ++i) blocked_.bytes[i] = (s.BlockMap.bytes[i] & 127) != 0;
+  int start = way.start >= 0 ? way.start : Cell(s.Players[me].X, s.Players[me].Y);
+  CellSet free = open_;  // cells it can enter: no block, no other figure, not taken
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i != me && i != way.moved) blocked_(e.X, e.Y) = 1;
+    if (i != me && i != way.moved) free.Remove(Cell(e.X, e.Y));
   }
-  if (way.movedTo >= 0) blocked_.bytes[way.movedTo] = 1;
-  // A wary way passes only cells it reaches well before any other figure could stand there.
-  auto taken = [&](int cell, int layer) {
-    return wary && toOthers_[cell] >= 0 && toOthers_[cell] <= layer + kWaryMargin;
+  if (way.movedTo >= 0) free.Remove(way.movedTo);
+  // A wary way passes only cells it reaches well before any other figure could stand there:
+  // as the samples grow, the cells nearest the others are taken, for good.
+  int takenCount = 0;
+  auto takeUpTo = [&](int samples) {
+    while (way.wary && takenCount < othersCount_ &&
+           toOthers_[othersOrder_[takenCount]] <= samples + kWaryMargin)
+      free.Remove(othersOrder_[takenCount++]);
   };
-  out.safeStep.fill(-1);
-  out.firstMove.fill(-1);
-  out.lastResort = kStay;
-  if (start < 0) start = Cell(s.Players[me].X, s.Players[me].Y);
+  // Cells whose safeStep is known. `settle` gives those of `cells` not known yet and not
+  // `unsafe` their samples and first move, and tells whether there were any.
+  CellSet settled;
+  int lo = 1, hi = kRows;  // the rows of the sets a layer can have cells in (plus one)
+  auto settle = [&](const CellSet& cells, const CellSet& unsafe, int move, int samples) {
+    uint64_t any = 0;
+    for (int r = lo; r <= hi; ++r) {
+      uint64_t bits = cells.row[r] & ~unsafe.row[r] & ~settled.row[r];
+      settled.row[r] |= bits;
+      any |= bits;
+      if (way.nearestOnly) continue;
+      for (; bits; bits &= bits - 1) {
+        int n = std::countr_zero(bits) * kRows + r - 1;
+        out.safeStep[n] = static_cast<int16_t>(samples);
+        out.firstMove[n] = static_cast<int8_t>(move);
+      }
+    }
+    return any != 0;
+  };
+  int nearest = kNoWayOut;
+  if (!way.nearestOnly) {
+    out.safeStep.fill(-1);
+    out.firstMove.fill(-1);
+    out.lastResort = kStay;
+  }
   if (SafeFrom(f, start, 0)) {
+    if (way.nearestOnly) return 0;
     out.safeStep[start] = 0;
     out.firstMove[start] = kStay;
-    if (way.nearestOnly) return 0;
+    settled.Add(start);
+    nearest = 0;
   }
 
-  // The way through time while flames are foreseen; each layer is where it can stand after k
-  // samples, with the move of this sample that leads there.
-  std::array<int16_t, kCells> seen;
-  seen.fill(-1);
-  std::array<int16_t, kCells> cellsA, cellsB;
-  std::array<int8_t, kCells> movesA, movesB;
-  int16_t *cells = cellsA.data(), *nextCells = cellsB.data();
-  int8_t *moves = movesA.data(), *nextMoves = movesB.data();
-  int count = 1, k = 0, nearest = out.safeStep[start] == 0 ? 0 : kNoWayOut;
-  cells[0] = static_cast<int16_t>(start);
-  moves[0] = kStay;
-  for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
-    Window w = Occupied(k + 1, margin);
-    int nextCount = 0;
-    for (int j = 0; j < count; ++j) {
-      int c = cells[j] / kRows, r = cells[j] % kRows;
-      for (int a = 0; a < (stayFirst && k == 0 ? 1 : 5); ++a) {
-        int nc = c + kDc[a], nr = r + kDr[a];
-        if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
-        int n = Cell(nc, nr);
-        if (blocked_.bytes[n] || seen[n] == k + 1 || Burns(f, n, w) || taken(n, k + 1)) continue;
-        seen[n] = static_cast<int16_t>(k + 1);
-        int8_t move = k == 0 ? static_cast<int8_t>(a) : moves[j];
-        nextCells[nextCount] = static_cast<int16_t>(n);
-        nextMoves[nextCount++] = move;
-        if (out.safeStep[n] < 0 && SafeFrom(f, n, w.lo)) {
-          out.safeStep[n] = static_cast<int16_t>(k + 1);
-          out.firstMove[n] = move;
-          nearest = std::min(nearest, k + 1);
-          if (way.nearestOnly) return nearest;
+  // The ways go one layer of cells per sample: where it can stand after so many samples, by
+  // the move of this sample that leads there. A cell that ways of several moves reach keeps
+  // the lowest, the first the moves are tried in, so a layer is a set per move, filled lowest
+  // first. A count of the nearest needs no moves: one set.
+  int kinds = way.nearestOnly ? 1 : 5;
+  std::array<std::array<CellSet, 5>, 2> layers;
+  std::array<bool, 5> has{};  // the moves the layer now has cells of
+  int now = 0;
+  layers[now][kStay].Add(start);
+  has[kStay] = true;
+  // The next layer, within `into`, which loses the cells reached. False: it is empty.
+  auto step = [&](CellSet& into, bool fromStart) {
+    std::array<CellSet, 5>& next = layers[1 - now];
+    std::array<bool, 5> reached{};
+    if (fromStart) {
+      next = {};
+      for (int a = 0; a < (way.stayFirst ? 1 : 5); ++a) {
+        int n = Step(start / kRows, start % kRows, a), m = way.nearestOnly ? 0 : a;
+        if (n >= 0 && into.Has(n)) {
+          next[m].Add(n);
+          into.Remove(n);
+          reached[m] = true;
+        }
+      }
+    } else {
+      for (int m = 0; m < kinds; ++m) {
+        if (has[m]) {
+          reached[m] = Spread(layers[now][m], into, next[m], lo, hi);
+        } else {
+          next[m] = CellSet{};
         }
       }
     }
-    if (nextCount == 0) return nearest;  // no way through the flames
-    out.lastResort = nextMoves[0];
-    std::swap(cells, nextCells);
-    std::swap(moves, nextMoves);
-    count = nextCount;
-  }
+    has = reached;
+    now = 1 - now;
+    for (bool any : has) {
+      if (any) return true;
+    }
+    return false;
+  };
 
-  // Past the last foreseen flame every cell stays safe: plain distances from here on.
-  std::array<int16_t, kCells> dist;
-  dist.fill(-1);
-  int head = 0;
-  for (int j = 0; j < count; ++j) {
-    dist[cells[j]] = static_cast<int16_t>(k);
-    if (out.safeStep[cells[j]] < 0) {
-      out.safeStep[cells[j]] = static_cast<int16_t>(k + 1);
-      out.firstMove[cells[j]] = moves[j];
+  // Through time while flames are foreseen: a cell can be in many layers, staying is a move.
+  // A cell it reaches is safe once no flame comes later: `burnsFrom` holds the cells that
+  // still have a flame from tick `burntOut` on.
+  CellSet burnsFrom = f.everBurning;
+  int burntOut = 0;
+  int k = 0;
+  for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
+    Window w = Occupied(k + 1, margin);
+    takeUpTo(k + 1);
+    // Early layers are near the start: the rows they can reach are all that is worked on.
+    lo = std::max(1, start % kRows + 1 - (k + 1));
+    hi = std::min(kRows, start % kRows + 1 + (k + 1));
+    CellSet into;  // cells it can stand in then: free and no flame while it is there
+    for (int r = lo; r <= hi; ++r) {
+      uint64_t burns = 0;
+      for (int t = w.lo; t <= std::min(w.hi, f.lastFlame); ++t) burns |= f.burning[t].row[r];
+      into.row[r] = free.row[r] & ~burns;
+    }
+    if (!step(into, k == 0)) return nearest;  // no way through the flames
+    for (; burntOut < w.lo; ++burntOut) burnsFrom = burnsFrom.Without(f.lastBurning[burntOut]);
+    for (int m = kinds - 1; m >= 0 && !way.nearestOnly; --m) {
+      if (has[m]) out.lastResort = static_cast<int8_t>(m);  // the first way's, lowest move
+    }
+    for (int m = 0; m < kinds; ++m) {
+      if (!has[m] || !settle(layers[now][m], burnsFrom, m, k + 1)) continue;
+      if (way.nearestOnly) return k + 1;
       nearest = std::min(nearest, k + 1);
     }
   }
+
+  // Past the last foreseen flame every cell stays safe: plain distances from here on, walked
+  // breadth first from the last layer in the order of its moves, so that where two ways meet
+  // the cell keeps the lower move. A cell leaves `enter` when walked to, or found taken (it
+  // stays taken).
+  for (int m = 0; m < kinds; ++m) {
+    if (settle(layers[now][m], CellSet{}, m, k + 1)) nearest = std::min(nearest, k + 1);
+  }
   if (way.nearestOnly) return nearest;
-  while (head < count) {
+  std::array<uint8_t, kPadded> enter = openPadded_;
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i != me && i != way.moved) enter[Padded(Cell(e.X, e.Y))] = 0;
+  }
+  if (way.movedTo >= 0) enter[Padded(way.movedTo)] = 0;
+  std::array<int16_t, kCells> cells;  // padded
+  std::array<int8_t, kCells> moves;
+  int count = 0;
+  for (int m = 0; m < kinds; ++m) {
+    layers[now][m].ForEach([&](int n) {
+      enter[Padded(n)] = 0;
+      cells[count] = static_cast<int16_t>(Padded(n));
+      moves[count++] = static_cast<int8_t>(m);
+    });
+  }
+  bool wary = way.wary, stayFirst = way.stayFirst;
+  for (int head = 0, samples = k, samplesEnd = count; head < count; ++head) {
+    if (head == samplesEnd) {
+      ++samples;
+      samplesEnd = count;
+    }
+    if (stayFirst && samples == 0) continue;  // this sample it stays to lay the bomb
     int at = cells[head];
-    int8_t move = moves[head++];
-    int c = at / kRows, r = at % kRows;
+    // Unrolled, each direction's branch is predicted on its own: a walk mostly finds the cell
+    // it came from walked already.
+#pragma GCC unroll 4
     for (int a = 1; a < 5; ++a) {
-      int nc = c + kDc[a], nr = r + kDr[a];
-      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
-      int n = Cell(nc, nr);
-      if (blocked_.bytes[n] || dist[n] >= 0 || taken(n, dist[at] + 1)) continue;
-      if (stayFirst && dist[at] == 0) continue;  // this sample it stays to lay the bomb
-      dist[n] = static_cast<int16_t>(dist[at] + 1);
-      int8_t m = dist[at] == 0 ? static_cast<int8_t>(a) : move;
+      int p = at + kPaddedStep[a];
+      if (!enter[p]) continue;
+      enter[p] = 0;
+      int n = Unpadded(p);
+      if (wary && toOthers_[n] >= 0 && toOthers_[n] <= samples + 1 + kWaryMargin) continue;
+      int8_t m = samples == 0 ? static_cast<int8_t>(a) : moves[head];
       if (out.safeStep[n] < 0) {
-        out.safeStep[n] = dist[n];
+        out.safeStep[n] = static_cast<int16_t>(samples + 1);
         out.firstMove[n] = m;
       }
-      cells[count] = static_cast<int16_t>(n);
+      cells[count] = static_cast<int16_t>(p);
       moves[count++] = m;
     }
   }
@@ -222,28 +315,38 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
 // standing in its lines. An arm stops at the first block or fire, so each line is one pass.
 void Bot::MapBombValues(const GameState& s, int me) {
   int reach = ProfileOf(strength_).enemyReach;
-  auto stops = [&](int cell) {
-    return (s.BlockMap.bytes[cell] & 127) != 0 || s.FireMap.bytes[cell];
-  };
-  auto crate = [&](int cell) {
-    return (s.BlockMap.bytes[cell] & 127) == 1 && (now_.blocksAfter.bytes[cell] & 127) == 1
-               ? kCrateValue
-               : 0;
-  };
+  // What an arm meets on each cell: -1 nothing, it runs on; else it stops there, and the
+  // value is that of a crate it breaks that nothing else will.
+  std::array<int16_t, kCells> meets;
+  for (int i = 0; i < kCells; ++i) {  // in arithmetic, no branches: cells are as good as random
+    int block = s.BlockMap.bytes[i] & 127;
+    int stop = (block != 0) | (s.FireMap.bytes[i] != 0);
+    int crate = (block == 1) & ((now_.blocksAfter.bytes[i] & 127) == 1);
+    meets[i] = static_cast<int16_t>(crate * kCrateValue + stop - 1);
+  }
+  auto stops = [&](int cell) { return meets[cell] >= 0; };
+  // Each line is walked against an arm's direction, so what the arm from each cell meets
+  // first is known: along the rows a column at a time (one arm per row, both directions),
+  // then down each column, both directions.
   bombValues_.fill(0);
-  for (int a = 1; a < 5; ++a) {
-    // Walk against the arm's direction, so the cell an arm from here meets first is known.
-    bool alongRows = kDc[a] != 0;
-    int lines = alongRows ? kRows : kColumns, length = alongRows ? kColumns : kRows;
-    bool backwards = kDc[a] + kDr[a] > 0;
-    for (int line = 0; line < lines; ++line) {
-      int met = 0;  // value of what the arm meets from the cell walked to next
-      for (int i = 0; i < length; ++i) {
-        int along = backwards ? length - 1 - i : i;
-        int cell = alongRows ? Cell(along, line) : Cell(line, along);
-        bombValues_[cell] += static_cast<int16_t>(met);
-        met = stops(cell) ? crate(cell) : met;
-      }
+  std::array<int16_t, kRows> left{}, right{};  // what an arm running left or right meets
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      int i = Cell(c, r), j = Cell(kColumns - 1 - c, r);
+      bombValues_[i] += left[r];
+      left[r] = stops(i) ? meets[i] : left[r];
+      bombValues_[j] += right[r];
+      right[r] = stops(j) ? meets[j] : right[r];
+    }
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    int16_t up = 0, down = 0;
+    for (int r = 0; r < kRows; ++r) {
+      int i = Cell(c, r), j = Cell(c, kRows - 1 - r);
+      bombValues_[i] += up;
+      up = stops(i) ? meets[i] : up;
+      bombValues_[j] += down;
+      down = stops(j) ? meets[j] : down;
     }
   }
   for (int i = 0; i <= s.LastPlayer; ++i) {
@@ -333,25 +436,45 @@ Wishes Bot::Random(const GameState&, int) {
 }
 
 // Walking steps from the nearest other living figure to every cell, -1: none reaches it.
+// Each think starts here: it also keeps the open cells for the searches that follow.
 void Bot::MeasureOthers(const GameState& s, int me) {
+  std::array<uint64_t, kRows> rows{};
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      uint8_t open = (s.BlockMap(c, r) & 127) == 0;
+      openPadded_[Padded(Cell(c, r))] = open;
+      rows[r] |= uint64_t{open} << c;
+    }
+  }
+  for (int r = 0; r < kRows; ++r) open_.row[r + 1] = rows[r];
+
   toOthers_.fill(-1);
-  std::array<int16_t, kCells> queue;
-  int head = 0, tail = 0;
+  othersCount_ = 0;
+  std::array<uint8_t, kPadded> enter = openPadded_;
+  std::array<int16_t, kCells> walk;  // othersOrder_, padded
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
-    if (i == me || e.Dead) continue;
-    toOthers_[Cell(e.X, e.Y)] = 0;
-    queue[tail++] = static_cast<int16_t>(Cell(e.X, e.Y));
+    int cell = Cell(e.X, e.Y);
+    if (i == me || e.Dead || toOthers_[cell] == 0) continue;
+    toOthers_[cell] = 0;
+    enter[Padded(cell)] = 0;
+    walk[othersCount_] = static_cast<int16_t>(Padded(cell));
+    othersOrder_[othersCount_++] = static_cast<int16_t>(cell);
   }
-  while (head < tail) {
-    int at = queue[head++], c = at / kRows, r = at % kRows;
+  for (int head = 0, steps = 0, stepsEnd = othersCount_; head < othersCount_; ++head) {
+    if (head == stepsEnd) {
+      ++steps;
+      stepsEnd = othersCount_;
+    }
+#pragma GCC unroll 4
     for (int a = 1; a < 5; ++a) {
-      int nc = c + kDc[a], nr = r + kDr[a];
-      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
-      int n = Cell(nc, nr);
-      if ((s.BlockMap.bytes[n] & 127) != 0 || toOthers_[n] >= 0) continue;
-      toOthers_[n] = static_cast<int16_t>(toOthers_[at] + 1);
-      queue[tail++] = static_cast<int16_t>(n);
+      int p = walk[head] + kPaddedStep[a];
+      if (!enter[p]) continue;
+      enter[p] = 0;
+      int n = Unpadded(p);
+      toOthers_[n] = static_cast<int16_t>(steps + 1);
+      walk[othersCount_] = static_cast<int16_t>(p);
+      othersOrder_[othersCount_++] = static_cast<int16_t>(n);
     }
   }
 }

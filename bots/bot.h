@@ -44,7 +44,8 @@ class Bot {
   // How a search starts. `start` >= 0: from that cell instead of the figure's. `stayFirst`:
   // it stands still for this sample. `wary`: a cell counts as taken from the sample on in
   // which another figure could have walked there. `moved`: a figure that stands at `movedTo`
-  // instead of its cell (-1: nowhere). `nearestOnly`: it stops at the first cell it can stay on.
+  // instead of its cell (-1: nowhere). `nearestOnly`: it only counts the samples to the nearest
+  // cell it can stay on, and leaves `out` as it was.
   struct Way {
     int start = -1;
     bool stayFirst = false, wary = false;
@@ -74,8 +75,14 @@ class Bot {
   Forecast now_, withBomb_;
   Reach reach_, escape_;
   std::array<int16_t, kCells> toOthers_;    // steps from the nearest other living figure, -1: none
-  Grid blocked_;                            // solid blocks and figures, 1: cannot be entered
   std::array<int16_t, kCells> bombValues_;  // what a bomb laid on each cell would do
+  // Kept by MeasureOthers at the start of each think for the searches of that think.
+  CellSet open_;  // cells without a block
+  // The same, 1 a byte, in the field inside a closed border one cell wide.
+  static constexpr int kPadded = (kColumns + 2) * (kRows + 2);
+  std::array<uint8_t, kPadded> openPadded_{};
+  std::array<int16_t, kCells> othersOrder_;  // the cells toOthers_ reaches, nearest first
+  int othersCount_ = 0;
 };
 
 }  // namespace tillo

@@ -1,12 +1,14 @@
 #include "bots/forecast.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace tillo {
 namespace {
 
 constexpr uint8_t kFuse = 252, kIgnite = 49, kCentre = 48;
-constexpr int kWords = (kCells + 63) / 64;
+constexpr int kDrop = 7;  // what every fire loses in a tick
 
 struct Arm {
   int dc, dr;
@@ -14,113 +16,171 @@ struct Arm {
 };
 constexpr Arm kArms[4] = {{-1, 0, 46, 42}, {1, 0, 46, 44}, {0, -1, 47, 43}, {0, 1, 47, 45}};
 
-// The field being burnt forward, with the cells that hold fire kept as a bit set so a tick
-// visits only them, in the game's scan order (column by column, which is index order).
+bool OnBorder(int c, int r, const Arm& a) {
+  return (a.dc < 0 && c == 0) || (a.dc > 0 && c == kColumns - 1) || (a.dr < 0 && r == 0) ||
+         (a.dr > 0 && r == kRows - 1);
+}
+
+// The field burnt forward by the game's rule. Each tick the game scans the cells in index
+// order, takes 7 from every fire and explodes a fuse that comes down to 49; a cell an
+// explosion lights further on in the scan loses its 7 in the same tick. A flame only burns
+// down and nothing lights a burning cell, so a flame's whole life is known when it is lit:
+// only a fuse running out makes work, and those are taken in the scan's order.
 struct Sim {
-  Grid blocks, fire;
-  std::array<uint64_t, kWords> active{};
+  Forecast& f;
+  Grid& blocks;                        // burnt in place: the forecast's blocksAfter
+  std::array<uint8_t, kCells> fuse{};  // a waiting fuse's value at tick 0, 0: none
+  std::array<uint8_t, kCells> out{};   // the tick in whose scan the cell's flame goes out
+  int tick = 0, at = kCells;           // the scan's tick and cell (past the end at tick 0)
+  int cleared = 0;                     // ticks of f.burning emptied so far
+  // Fuses by the tick whose scan takes them below 50, then by cell: tick << 11 | cell.
+  std::array<uint32_t, kCells + 1> due;
+  int fuses = 0;
 
-  void Set(int c, int r, uint8_t v) {
-    int i = c * kRows + r;
-    fire.bytes[i] = v;
-    if (v) {
-      active[i / 64] |= uint64_t{1} << (i % 64);
-    } else {
-      active[i / 64] &= ~(uint64_t{1} << (i % 64));
-    }
+  void Wait(int cell, uint8_t value) {
+    fuse[cell] = value;
+    due[fuses++] = static_cast<uint32_t>(((value - 50) / kDrop + 1) << 11 | cell);
   }
 
-  static bool OnBorder(int c, int r, const Arm& a) {
-    return (a.dc < 0 && c == 0) || (a.dc > 0 && c == kColumns - 1) || (a.dr < 0 && r == 0) ||
-           (a.dr > 0 && r == kRows - 1);
+  // Whether the cell holds a flame now. Asked from tick 1 on: explosions come with scans.
+  bool Burning(int cell) const { return out[cell] > tick || (out[cell] == tick && cell > at); }
+
+  void Light(int cell, int value) {
+    if (cell > at) value -= kDrop;                      // the scan reaches it later in this tick
+    int last = tick + (value + kDrop - 1) / kDrop - 1;  // the last tick it shows a flame
+    out[cell] = static_cast<uint8_t>(last + 1);
+    last = std::min(last, kForecastTicks - 1);
+    for (; cleared <= last; ++cleared) f.burning[cleared] = CellSet{};
+    int row = cell % kRows + 1;
+    uint64_t bit = uint64_t{1} << (cell / kRows);
+    for (int t = tick; t <= last; ++t) f.burning[t].row[row] |= bit;
+    f.everBurning.row[row] |= bit;
+    f.flame[cell] |= (~uint64_t{0} << tick) & (~uint64_t{0} >> (kForecastTicks - 1 - last));
+    f.lastFlame = std::max(f.lastFlame, last);
   }
 
+  void Explode(int cell) {
+    fuse[cell] = 0;
+    Light(cell, kCentre);
+    for (const Arm& a : kArms) RunArm(cell / kRows, cell % kRows, a);
+  }
+
+  // The game lights each cell of an arm as it passes and turns the last into the arm's end
+  // when a block stops it; here a cell is lit once the next one shows which it is.
   void RunArm(int x, int y, const Arm& a) {
     if (OnBorder(x, y, a)) return;
-    int c = x + a.dc, r = y + a.dr;
-    for (bool first = true;; first = false, c += a.dc, r += a.dr) {
+    int passed = -1;
+    for (int c = x + a.dc, r = y + a.dr;; c += a.dc, r += a.dr) {
       uint8_t& block = blocks(c, r);
       if ((block & 127) != 0) {
         if ((block & 127) == 1) --block;
-        if (!first) Set(c - a.dc, r - a.dr, a.end);
+        if (passed >= 0) Light(passed, a.end);
         return;
       }
-      uint8_t f = fire(c, r);
-      if (f != 0) {
-        if (f >= 50) {
-          Set(c, r, kIgnite);
-          Explode(c, r);
-        }
+      if (passed >= 0) Light(passed, a.middle);
+      int cell = c * kRows + r;
+      if (fuse[cell]) {
+        Explode(cell);
         return;
       }
+      if (Burning(cell)) return;
       if (OnBorder(c, r, a)) {
-        Set(c, r, a.end);
+        Light(cell, a.end);
         return;
       }
-      Set(c, r, a.middle);
+      passed = cell;
     }
-  }
-
-  void Explode(int x, int y) {
-    if (fire(x, y) != kIgnite) return;
-    Set(x, y, kCentre);
-    for (const Arm& a : kArms) RunArm(x, y, a);
-  }
-
-  void Tick() {
-    for (int w = 0; w < kWords; ++w) {
-      // Explosions may light cells later in this word: reread it after each cell, but never
-      // go back to cells the scan has passed.
-      for (int from = 0; from < 64;) {
-        uint64_t bits = active[w] & (~uint64_t{0} << from);
-        if (!bits) break;
-        int b = std::countr_zero(bits);
-        from = b + 1;
-        int i = w * 64 + b;
-        uint8_t v = fire.bytes[i];
-        v = v < 7 ? 0 : v - 7;
-        Set(i / kRows, i % kRows, v);
-        if (v != 0 && v < 50) Explode(i / kRows, i % kRows);
-      }
-    }
-  }
-
-  bool Idle() const {
-    for (uint64_t w : active)
-      if (w) return false;
-    return true;
   }
 };
-
-bool IsFlame(uint8_t v) {
-  return v >= 1 && v <= 49;
-}
 
 }  // namespace
 
 void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
-  flame.fill(0);
-  lastFlame = -1;
-  Sim sim;
-  sim.blocks = blocks;
-  for (int i = 0; i < kCells; ++i) {
-    if (fire.bytes[i]) sim.Set(i / kRows, i % kRows, fire.bytes[i]);
-  }
-  if (extraFuse >= 0 && fire.bytes[extraFuse] == 0)
-    sim.Set(extraFuse / kRows, extraFuse % kRows, kFuse);
-  for (int t = 0; t < kForecastTicks && !sim.Idle(); ++t) {
-    if (t > 0) sim.Tick();
-    for (int w = 0; w < kWords; ++w) {
-      for (uint64_t bits = sim.active[w]; bits; bits &= bits - 1) {
-        int i = w * 64 + std::countr_zero(bits);
-        if (IsFlame(sim.fire.bytes[i])) {
-          flame[i] |= uint64_t{1} << t;
-          lastFlame = t;
+  bool bomb = extraFuse >= 0 && fire.bytes[extraFuse] == 0;
+  constexpr uint32_t kBombDue = ((kFuse - 50) / kDrop + 1) << 11;  // its tick, as in `due`
+  Sim sim{.f = *this, .blocks = blocksAfter};
+  bool resumed = bomb && kept_.fuses >= 0 && kept_.out[extraFuse] == 0 && kept_.blocks == blocks &&
+                 kept_.fire == fire;
+  if (resumed) {
+    flame = kept_.flame;
+    lastFlame = kept_.lastFlame;
+    std::copy_n(kept_.burning.begin(), kept_.cleared, burning.begin());
+    everBurning = kept_.everBurning;
+    blocksAfter = kept_.blocksAfter;
+    sim.fuse = kept_.fuse;
+    sim.out = kept_.out;
+    sim.cleared = kept_.cleared;
+    // The fuses still to run out, the bomb among them in its place.
+    auto end = std::copy_n(kept_.due.begin(), kept_.fuses, sim.due.begin());
+    auto place = std::upper_bound(sim.due.begin(), end, kBombDue | extraFuse);
+    std::copy_backward(place, end, end + 1);
+    *place = kBombDue | extraFuse;
+    sim.fuses = kept_.fuses + 1;
+    sim.fuse[extraFuse] = kFuse;
+  } else {
+    flame.fill(0);
+    lastFlame = -1;
+    everBurning = CellSet{};
+    blocksAfter = blocks;
+    // Eight cells at a time, as most hold no fire: a byte's top bit in `held` is set when the
+    // byte is not 0 (the cells' bytes in a word in index order: little-endian).
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+    for (int i = 0; i < kCells; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, &fire.bytes[i], 8);
+      uint64_t held = (((eight & kLow7) + kLow7) | eight) & ~kLow7;
+      for (; held; held &= held - 1) {
+        int cell = i + std::countr_zero(held) / 8;
+        if (fire.bytes[cell] >= 50) {
+          sim.Wait(cell, fire.bytes[cell]);
+        } else {
+          sim.Light(cell, fire.bytes[cell]);
         }
       }
     }
+    if (bomb) sim.Wait(extraFuse, kFuse);
+    std::sort(sim.due.begin(), sim.due.begin() + sim.fuses);
+    kept_.fuses = -1;
   }
-  blocksAfter = sim.blocks;
+  bool keep = bomb && !resumed;
+  for (int j = 0; j < sim.fuses; ++j) {
+    // Just before the bomb can go off: keep the field as it burns without it, unless a flame
+    // has reached the bomb (and set it off).
+    if (keep && sim.due[j] >= kBombDue && sim.fuse[extraFuse] != 0) {
+      kept_.blocks = blocks;
+      kept_.fire = fire;
+      kept_.fuses = 0;
+      for (int rest = j; rest < sim.fuses; ++rest) {
+        if (static_cast<int>(sim.due[rest] & 2047) != extraFuse)
+          kept_.due[kept_.fuses++] = sim.due[rest];
+      }
+      kept_.fuse = sim.fuse;
+      kept_.fuse[extraFuse] = 0;
+      kept_.out = sim.out;
+      kept_.cleared = sim.cleared;
+      kept_.flame = flame;
+      std::copy_n(burning.begin(), sim.cleared, kept_.burning.begin());
+      kept_.everBurning = everBurning;
+      kept_.lastFlame = lastFlame;
+      kept_.blocksAfter = blocksAfter;
+    }
+    if (sim.due[j] >= kBombDue) keep = false;
+    sim.tick = static_cast<int>(sim.due[j] >> 11);
+    sim.at = static_cast<int>(sim.due[j] & 2047);
+    if (sim.tick >= kForecastTicks) break;
+    if (sim.fuse[sim.at] == 0) continue;             // lit early by a flame
+    int left = sim.fuse[sim.at] - kDrop * sim.tick;  // as the scan reaches it
+    if (left == kIgnite) {
+      sim.Explode(sim.at);
+    } else {
+      sim.fuse[sim.at] = 0;
+      sim.Light(sim.at, left);  // it ran down past 49 without going off: a plain flame
+    }
+  }
+  for (int t = 0; t <= lastFlame; ++t) lastBurning[t] = CellSet{};
+  everBurning.ForEach(
+      [&](int cell) { lastBurning[std::min(sim.out[cell] - 1, kForecastTicks - 1)].Add(cell); });
 }
 
 }  // namespace tillo
