@@ -272,8 +272,8 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
     if (i != me && i != way.moved) enter[Padded(Cell(e.X, e.Y))] = 0;
   }
   if (way.movedTo >= 0) enter[Padded(way.movedTo)] = 0;
-  std::array<int16_t, kCells> cells;  // padded
-  std::array<int8_t, kCells> moves;
+  std::array<int16_t, kCells + 1> cells;  // padded (one more: see below)
+  std::array<int8_t, kCells + 1> moves;
   int count = 0;
   for (int m = 0; m < kinds; ++m) {
     layers[now][m].ForEach([&](int n) {
@@ -282,30 +282,34 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
       moves[count++] = static_cast<int8_t>(m);
     });
   }
+  // Without branches on the cells, which are as good as random: every neighbour is written at
+  // the end of the walk, and counted only if it could be entered; a wary way drops a cell
+  // found taken when its turn comes.
   bool wary = way.wary, stayFirst = way.stayFirst;
-  for (int head = 0, samples = k, samplesEnd = count; head < count; ++head) {
+  for (int head = 0, layer = count, samples = k, samplesEnd = count; head < count; ++head) {
     if (head == samplesEnd) {
       ++samples;
       samplesEnd = count;
     }
-    if (stayFirst && samples == 0) continue;  // this sample it stays to lay the bomb
     int at = cells[head];
-    // Unrolled, each direction's branch is predicted on its own: a walk mostly finds the cell
-    // it came from walked already.
+    int8_t move = moves[head];
+    if (head >= layer) {
+      int n = Unpadded(at);
+      if (wary && toOthers_[n] >= 0 && toOthers_[n] <= samples + kWaryMargin) continue;
+      if (out.safeStep[n] < 0) {
+        out.safeStep[n] = static_cast<int16_t>(samples);
+        out.firstMove[n] = move;
+      }
+    }
+    if (stayFirst && samples == 0) continue;  // this sample it stays to lay the bomb
 #pragma GCC unroll 4
     for (int a = 1; a < 5; ++a) {
       int p = at + kPaddedStep[a];
-      if (!enter[p]) continue;
+      int enters = enter[p];
       enter[p] = 0;
-      int n = Unpadded(p);
-      if (wary && toOthers_[n] >= 0 && toOthers_[n] <= samples + 1 + kWaryMargin) continue;
-      int8_t m = samples == 0 ? static_cast<int8_t>(a) : moves[head];
-      if (out.safeStep[n] < 0) {
-        out.safeStep[n] = static_cast<int16_t>(samples + 1);
-        out.firstMove[n] = m;
-      }
       cells[count] = static_cast<int16_t>(p);
-      moves[count++] = m;
+      moves[count] = samples == 0 ? static_cast<int8_t>(a) : move;
+      count += enters;
     }
   }
   return nearest;
@@ -451,7 +455,7 @@ void Bot::MeasureOthers(const GameState& s, int me) {
   toOthers_.fill(-1);
   othersCount_ = 0;
   std::array<uint8_t, kPadded> enter = openPadded_;
-  std::array<int16_t, kCells> walk;  // othersOrder_, padded
+  std::array<int16_t, kCells + 1> walk;  // othersOrder_, padded (one more: see below)
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
     int cell = Cell(e.X, e.Y);
@@ -461,22 +465,27 @@ void Bot::MeasureOthers(const GameState& s, int me) {
     walk[othersCount_] = static_cast<int16_t>(Padded(cell));
     othersOrder_[othersCount_++] = static_cast<int16_t>(cell);
   }
-  for (int head = 0, steps = 0, stepsEnd = othersCount_; head < othersCount_; ++head) {
+  // Without branches on the cells, which are as good as random: every neighbour is written
+  // at the end of the walk, and counted only if it could be entered.
+  int count = othersCount_;
+  for (int head = 0, steps = 0, stepsEnd = count; head < count; ++head) {
     if (head == stepsEnd) {
       ++steps;
-      stepsEnd = othersCount_;
+      stepsEnd = count;
     }
+    int at = walk[head], n = Unpadded(at);
+    toOthers_[n] = static_cast<int16_t>(steps);
+    othersOrder_[head] = static_cast<int16_t>(n);
 #pragma GCC unroll 4
     for (int a = 1; a < 5; ++a) {
-      int p = walk[head] + kPaddedStep[a];
-      if (!enter[p]) continue;
+      int p = at + kPaddedStep[a];
+      int enters = enter[p];
       enter[p] = 0;
-      int n = Unpadded(p);
-      toOthers_[n] = static_cast<int16_t>(steps + 1);
-      walk[othersCount_] = static_cast<int16_t>(p);
-      othersOrder_[othersCount_++] = static_cast<int16_t>(n);
+      walk[count] = static_cast<int16_t>(p);
+      count += enters;
     }
   }
+  othersCount_ = count;
 }
 
 // Fuses it laid itself: it knows where it pressed the bomb key.

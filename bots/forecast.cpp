@@ -27,6 +27,8 @@ bool OnBorder(int c, int r, const Arm& a) {
 // down and nothing lights a burning cell, so a flame's whole life is known when it is lit:
 // only a fuse running out makes work, and those are taken in the scan's order.
 struct Sim {
+  Sim(Forecast& forecast, Grid& burnt) : f(forecast), blocks(burnt) {}
+
   Forecast& f;
   Grid& blocks;                        // burnt in place: the forecast's blocksAfter
   std::array<uint8_t, kCells> fuse{};  // a waiting fuse's value at tick 0, 0: none
@@ -98,7 +100,7 @@ struct Sim {
 void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
   bool bomb = extraFuse >= 0 && fire.bytes[extraFuse] == 0;
   constexpr uint32_t kBombDue = ((kFuse - 50) / kDrop + 1) << 11;  // its tick, as in `due`
-  Sim sim{.f = *this, .blocks = blocksAfter};
+  Sim sim(*this, blocksAfter);
   bool resumed = bomb && kept_.fuses >= 0 && kept_.out[extraFuse] == 0 && kept_.blocks == blocks &&
                  kept_.fire == fire;
   if (resumed) {
