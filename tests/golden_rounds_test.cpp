@@ -13,9 +13,9 @@
 //   --gtest_filter='GoldenRounds.PicturesAndSounds*'
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -53,8 +53,8 @@ void MenusAndEscape(RecordedGame& r) {
   r.Press(VK_RETURN);  // the title
   for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP}) r.Press(key);
   r.Press(VK_RETURN);
-  for (int key : {VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
-                  VK_DOWN})
+  for (int key :
+       {VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN})
     r.Press(key);
   for (int i = 0; i < 3; ++i) {
     r.Hold({kP2Left}, 130);
@@ -287,8 +287,8 @@ TEST(GoldenRounds, ScriptsRecordTheSameJournals) {
     std::vector<uint8_t> journal = r.Journal();
     auto [g, j] = std::mismatch(golden.begin(), golden.end(), journal.begin(), journal.end());
     EXPECT_TRUE(g == golden.end() && j == journal.end())
-        << name << ": the journals part at byte " << (g - golden.begin()) << " of "
-        << golden.size() << " (recorded " << journal.size() << ")";
+        << name << ": the journals part at byte " << (g - golden.begin()) << " of " << golden.size()
+        << " (recorded " << journal.size() << ")";
   }
 }
 
