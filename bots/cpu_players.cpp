@@ -60,7 +60,7 @@ void CpuPlayers::Save() const {
 }
 
 bool CpuPlayers::InRound() const {
-  return game_->GameScreen == scrPlay && !game_->EditorMode;
+  return tillo::InRound(*game_);
 }
 
 // A round begins for the bots when a sample finds the round's screen where the sample before
