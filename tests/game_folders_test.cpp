@@ -162,7 +162,7 @@ TEST(GameFiles, WithNowhereToKeepThemSavesFailAndTheShippedLevelsStillRead) {
   GameFiles files{{"/usr/games/", "", shipped.path(), "", ""}};
   std::string root = kGameRoot;
   for (const char* name : {"pluven.dat", "tillo.ini", "Levels/Level1.ptl", "Replays/a.tlj"}) {
-    EXPECT_EQ(WritePath(files.folders(), root + name), "") << name;
+    ASSERT_EQ(WritePath(files.folders(), root + name), "") << name;
     EXPECT_FALSE(files.ReplaceFile(root + name, std::vector<uint8_t>{9})) << name;
   }
   EXPECT_FALSE(files.ReadFileStart(root + "pluven.dat", 10));
