@@ -1,6 +1,5 @@
 #include "frontend/game_options.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
