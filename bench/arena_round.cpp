@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "bots/cpu_players.h"
-#include "core/game.h"
 #include "core/startup.h"
 #include "frontend/settings_window.h"
 #include "journal/replayer.h"
@@ -13,6 +12,7 @@
 #include "play/explosion.h"
 #include "play/input.h"
 #include "play/rounds.h"
+#include "state/game.h"
 
 namespace tillo {
 namespace {

@@ -23,11 +23,11 @@
 #include <functional>
 
 #include "core/frame.h"
-#include "core/game.h"
 #include "frontend/sound_cues.h"
 #include "headless_platform.h"
 #include "platform/sdl_platform.h"
 #include "play/bombs.h"
+#include "state/game.h"
 
 namespace tillo {
 namespace {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/frame.h"
-#include "core/game.h"
 #include "core/startup.h"
 #include "draw/overlays.h"
 #include "draw/playfield.h"
@@ -21,6 +20,7 @@
 #include "levels/level_files.h"
 #include "platform/sdl_platform.h"
 #include "play/movement.h"
+#include "state/game.h"
 
 namespace tillo {
 namespace {

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/game.h"
 #include "core/startup.h"
 #include "frontend/settings_window.h"
 #include "platform/sdl_platform.h"
 #include "play/rounds.h"
+#include "state/game.h"
 
 namespace tillo {
 namespace {

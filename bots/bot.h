@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bots/forecast.h"
-#include "core/game_state.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

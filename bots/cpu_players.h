@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bots/bot.h"
-#include "core/game.h"
 #include "platform/display_relay.h"
+#include "state/game.h"
 
 namespace tillo {
 

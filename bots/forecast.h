@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/game_state.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

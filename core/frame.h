@@ -2,7 +2,7 @@
 // sounds), the fire countdown, and the intro timer that steps from the logo to the menu.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

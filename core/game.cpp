@@ -1,4 +1,4 @@
-#include "core/game.h"
+#include "state/game.h"
 
 #include "core/frame.h"
 #include "core/startup.h"

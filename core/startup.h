@@ -1,7 +1,7 @@
 // Turning the settings window into the game (the start button) and tearing it down again.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

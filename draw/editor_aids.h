@@ -2,7 +2,7 @@
 // start, which block is chosen, and the question before an unfair level is saved.
 #pragma once
 
-#include "core/game_state.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

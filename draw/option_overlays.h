@@ -3,7 +3,7 @@
 // English, live here.
 #pragma once
 
-#include "core/game_state.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

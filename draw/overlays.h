@@ -2,7 +2,7 @@
 // the play heading or the editor's palette and prompts, the winner and the credits.
 #pragma once
 
-#include "core/game_state.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

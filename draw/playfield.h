@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/game_state.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

@@ -2,7 +2,7 @@
 // window's language, changed there one event at a time and written back by the start button.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

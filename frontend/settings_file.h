@@ -1,7 +1,7 @@
 // "pluven.dat" in the program folder: language, full-screen choice and the 20 player keys.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

@@ -1,7 +1,7 @@
 // The settings window shown before the game starts: language, the players' keys, full screen.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

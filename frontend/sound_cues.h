@@ -1,7 +1,7 @@
 // The game's sound cues as multimedia command strings: music, explosion and three footsteps.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

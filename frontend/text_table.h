@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/game_state.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

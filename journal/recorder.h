@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/game.h"
 #include "journal/journal_format.h"
 #include "platform/display_relay.h"
+#include "state/game.h"
 
 namespace tillo {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
 #include "journal/journal_format.h"
+#include "state/game.h"
 
 namespace tillo {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "core/game_state.h"
 #include "platform/timers.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

@@ -1,7 +1,7 @@
 // The level editor: painting with the mouse, the palette, and the save/load/new prompts.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/game.h"
 #include "journal/recorder.h"
 #include "net/net_keyboard.h"
 #include "net/protocol.h"
+#include "state/game.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;

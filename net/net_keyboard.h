@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "core/game_state.h"
 #include "platform/platform.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

@@ -2,8 +2,8 @@
 // send flame arms along the row and the column.
 #pragma once
 
-#include "core/cues.h"
-#include "core/game_state.h"
+#include "state/cues.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

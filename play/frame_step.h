@@ -6,9 +6,9 @@
 
 #include <array>
 
-#include "core/cues.h"
-#include "core/game_state.h"
 #include "platform/timers.h"
+#include "state/cues.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

@@ -2,7 +2,7 @@
 // play the menu inputs with the confirm latch.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

@@ -2,8 +2,8 @@
 // alone; the figures are drawn afterwards from what this leaves.
 #pragma once
 
-#include "core/cues.h"
-#include "core/game_state.h"
+#include "state/cues.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

@@ -1,7 +1,7 @@
 // Moves between the main menu, a round and the level editor.
 #pragma once
 
-#include "core/game.h"
+#include "state/game.h"
 
 namespace tillo {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/random.h"
 #include "frontend/options_file.h"
 #include "frontend/settings_window.h"
+#include "state/random.h"
 #include "test_support.h"
 
 namespace tillo::test {

@@ -312,7 +312,9 @@ TEST(GoldenRounds, EveryRoundTickRunsAgainFromItsSavedStateAlike) {
       ++checked;
     }
     EXPECT_EQ(replay.error(), "") << name;
-    if (name != "editor") EXPECT_GT(checked, 100) << name;
+    if (name != "editor") {
+      EXPECT_GT(checked, 100) << name;
+    }
   }
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
 #include "platform/file_io.h"
 #include "platform/input_latch.h"
 #include "platform/platform.h"
+#include "state/game.h"
 
 namespace tillo::test {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
 #include "core/startup.h"
 #include "frontend/settings_window.h"
 #include "headless_platform.h"
+#include "state/game.h"
 
 namespace tillo::test {
 

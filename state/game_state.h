@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/random.h"
 #include "platform/platform.h"
+#include "state/random.h"
 
 namespace tillo {
 

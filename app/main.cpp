@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/usage.h"
 #include "bots/cpu_players.h"
-#include "core/game.h"
 #include "core/startup.h"
-#include "core/usage.h"
 #include "frontend/settings_file.h"
 #include "journal/recorder.h"
 #include "journal/replay_session.h"
 #include "levels/level_files.h"
 #include "net/net_session.h"
 #include "platform/sdl_platform.h"
+#include "state/game.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the window's event sink: every timer tick, key and click arrives here and goes to its handler.
 #pragma once
 
-#include "core/cues.h"
-#include "core/game_state.h"
 #include "platform/platform.h"
+#include "state/cues.h"
+#include "state/game_state.h"
 
 namespace tillo {
 

@@ -1,4 +1,4 @@
-#include "core/usage.h"
+#include "app/usage.h"
 
 #include "frontend/settings_window.h"
 
