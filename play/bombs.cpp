@@ -1,6 +1,6 @@
 #include "play/bombs.h"
 
-#include "frontend/sound_cues.h"
+#include "play/frame_step.h"
 
 namespace tillo {
 namespace {
@@ -19,7 +19,7 @@ bool OnBorder(int c, int r, const Arm& a) {
          (a.dr > 0 && r == kRows - 1);
 }
 
-void RunArm(Game& g, int x, int y, const Arm& a) {
+void RunArm(GameState& g, Cues& cues, int x, int y, const Arm& a) {
   if (OnBorder(x, y, a)) return;
   int c = x + a.dc, r = y + a.dr;
   for (bool first = true;; first = false, c += a.dc, r += a.dr) {
@@ -31,9 +31,9 @@ void RunArm(Game& g, int x, int y, const Arm& a) {
     }
     uint8_t& fire = g.FireMap(c, r);
     if (fire != 0) {
-      if (fire >= 50) {
+      if (IsFuse(fire)) {
         fire = kIgnition;
-        Explode(g, static_cast<uint8_t>(c), static_cast<uint8_t>(r));  // finishes first
+        Explode(g, cues, static_cast<uint8_t>(c), static_cast<uint8_t>(r));  // finishes first
       }
       return;
     }
@@ -47,22 +47,22 @@ void RunArm(Game& g, int x, int y, const Arm& a) {
 
 }  // namespace
 
-void Explode(Game& g, uint8_t x, uint8_t y) {
+void Explode(GameState& g, Cues& cues, uint8_t x, uint8_t y) {
   if (g.FireMap(x, y) != kIgnition) return;
-  PlayExplosion(g);
+  cues.sounds.push_back({SoundCue::kExplosion});
   g.FireMap(x, y) = kCentre;
-  for (const Arm& a : kArms) RunArm(g, x, y, a);
+  for (const Arm& a : kArms) RunArm(g, cues, x, y, a);
 }
 
 // In place, so cells an explosion writes later in the scan lose their first 7 in this tick.
-void BombenTimerTimer(Game& g) {
-  if (g.Paused) return;
+void CountDown(GameState& g, Cues& cues) {
+  if (Holds(g, RoundPart::Fire)) return;
   for (uint8_t x = 0; x < kColumns; ++x) {
     for (uint8_t y = 0; y < kRows; ++y) {
       uint8_t& v = g.FireMap(x, y);
       if (v == 0) continue;
       v = v < 7 ? 0 : v - 7;
-      if (v < 50) Explode(g, x, y);
+      if (!IsFuse(v)) Explode(g, cues, x, y);
     }
   }
 }

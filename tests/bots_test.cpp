@@ -11,6 +11,7 @@
 #include "frontend/options_file.h"
 #include "journal/recorder.h"
 #include "journal/replayer.h"
+#include "core/frame.h"
 #include "play/bombs.h"
 #include "play/input.h"
 #include "play/movement.h"
