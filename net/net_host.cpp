@@ -105,6 +105,7 @@ void NetHost::Receive(uint64_t nowMs) {
         break;
     }
   }
+  EndHandshakesSooner();
   DropLate(nowMs);
   Answer(nowMs);
   // A machine that joined during a round plays from the next one (a CPU player the host chose
@@ -222,6 +223,24 @@ void NetHost::DropLate(uint64_t nowMs) {
     ENetPeer* late = p.peer;
     enet_peer_disconnect_now(late, 0);
     Leave(late);
+  }
+}
+
+// A connection whose other end went before it acknowledged ENet's answer to its connect never
+// reaches the list of peers; left to ENet, it would hold its slot for 30 s.
+void NetHost::EndHandshakesSooner() {
+  handshakes_.resize(host_->peerCount);
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    ENetPeer& p = host_->peers[i];
+    Handshake& h = handshakes_[i];
+    if (p.state < ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state >= ENET_PEER_STATE_CONNECTED) {
+      h = {};
+    } else if (!h.seen || h.connectId != p.connectID) {
+      h = {.seen = true, .connectId = p.connectID, .sinceMs = host_->serviceTime};
+    } else if (ENET_TIME_DIFFERENCE(host_->serviceTime, h.sinceMs) >= kVanishedMs) {
+      enet_peer_reset(&p);
+      h = {};
+    }
   }
 }
 

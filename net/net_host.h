@@ -101,6 +101,7 @@ class NetHost {
   void Refuse(Peer& peer, RefuseReason reason);
   void Leave(ENetPeer* peer);
   void DropLate(uint64_t nowMs);
+  void EndHandshakesSooner();
   bool Vanished(const ENetPeer* peer) const;
   int Strikes(uint32_t address, uint64_t nowMs);
   void SendTo(Peer& peer, const Packet& p);
@@ -114,6 +115,13 @@ class NetHost {
   uint64_t lastHashMs_ = 0;
   uint64_t dropped_ = 0, hashes_ = 0;
   std::vector<NetNews> news_;
+  // Each slot's unfinished handshake: since when (ms, ENet's clock).
+  struct Handshake {
+    bool seen = false;
+    uint32_t connectId = 0;
+    uint32_t sinceMs = 0;
+  };
+  std::vector<Handshake> handshakes_;
   // Address and time of each connection let go for silence before its first keys, within the
   // window: a connection is let go no sooner than kVanishedMs, so at most 8 per 4 s of it.
   std::deque<std::pair<uint32_t, uint64_t>> strikes_;

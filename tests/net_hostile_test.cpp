@@ -48,6 +48,7 @@ class RawPeer {
       if (e.type == ENET_EVENT_TYPE_CONNECT) {
         peer_ = e.peer;
         connected = true;
+        return;  // destroyed now, it leaves the handshake unfinished
       }
       if (e.type == ENET_EVENT_TYPE_DISCONNECT) connected = false;
       if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
@@ -307,6 +308,27 @@ TEST_F(NetHostileJoiner, AnAddressWhoseConnectionsWentSilentIsTurnedAwayForAWhil
 uint64_t RealMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Connections whose other end went before it finished the handshake hold their address's
+// slots for a few seconds, not ENet's 30. Real time here: ENet's own clock ends them.
+TEST(NetStorm, HandshakesLeftUnfinishedFreeTheirSlotsSoon) {
+  Session s;
+  s.StartHost(1);
+  uint16_t port = s.host.net.host()->Port();
+  auto connects = [&](uint64_t forMs) {
+    RawPeer p("127.0.0.5");
+    p.Connect(port);
+    for (uint64_t start = RealMs(); !p.connected && RealMs() < start + forMs;) {
+      p.Service(false);
+      s.host.Advance(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return p.connected;  // and gone without acknowledging the host's answer
+  };
+  for (size_t i = 0; i < kMostPerAddress; ++i) ASSERT_TRUE(connects(500)) << i;
+  EXPECT_FALSE(connects(500)) << "the address holds all it may";
+  EXPECT_TRUE(connects(kVanishedMs + 2000)) << "a slot came free";
 }
 
 // Connection storms from one address, at the rates that once kept every honest joiner out: a
