@@ -11,30 +11,44 @@ void Send(Game& g, const std::string& command) {
 
 constexpr const char* kEffects[] = {"Explosion", "Step0", "Step1", "Step2"};
 
-void SetVolume(Game& g, const std::string& alias, int volume) {
-  Send(g, "Setaudio " + alias + " output volume to " + std::to_string(volume));
+void SetVolume(Sound& sound, const std::string& alias, int volume) {
+  sound.mciSendString("Setaudio " + alias + " output volume to " + std::to_string(volume));
 }
 
 }  // namespace
 
+Loudness LoudnessOf(const Game& g) {
+  return {g.Options.Music, g.Options.Effects, g.Muted};
+}
+
 void OpenSounds(Game& g) {
-  Send(g, "OPEN Sound/Musik.mp3 ALIAS Musik");
-  Send(g, "OPEN Sound/Explosion.mp3 ALIAS Explosion");
+  OpenSounds(g.platform.sound, LoudnessOf(g));
+}
+
+void OpenSounds(Sound& sound, const Loudness& loudness) {
+  sound.mciSendString("OPEN Sound/Musik.mp3 ALIAS Musik");
+  sound.mciSendString("OPEN Sound/Explosion.mp3 ALIAS Explosion");
   for (char n : {'0', '1', '2'})
-    Send(g, std::string("OPEN Sound/Step") + n + ".mp3 ALIAS Step" + n);
+    sound.mciSendString(std::string("OPEN Sound/Step") + n + ".mp3 ALIAS Step" + n);
   // At the default volumes the effects keep the full volume they open with.
-  if (g.Options.Effects != 100 || g.Muted) {
-    SetVolumes(g);
+  if (loudness.effects != 100 || loudness.muted) {
+    SetVolumes(sound, loudness);
   } else {
-    SetVolume(g, "Musik", 5 * g.Options.Music);
+    SetVolume(sound, "Musik", 5 * loudness.music);
   }
-  Send(g, "Play Musik from 0 repeat");
+  sound.mciSendString("Play Musik from 0 repeat");
+}
+
+void SetVolumes(Game& g) {
+  SetVolumes(g.platform.sound, LoudnessOf(g));
 }
 
 // The music's full volume is half the device's (500 of 1000), the effects' the whole.
-void SetVolumes(Game& g) {
-  SetVolume(g, "Musik", g.Muted ? 0 : 5 * g.Options.Music);
-  for (const char* alias : kEffects) SetVolume(g, alias, g.Muted ? 0 : 10 * g.Options.Effects);
+void SetVolumes(Sound& sound, const Loudness& loudness) {
+  SetVolume(sound, "Musik", loudness.muted ? 0 : 5 * loudness.music);
+  for (const char* alias : kEffects) {
+    SetVolume(sound, alias, loudness.muted ? 0 : 10 * loudness.effects);
+  }
 }
 
 void CloseSounds(Game& g) {

@@ -1,6 +1,7 @@
 #include "net/net_host.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include "frontend/settings_window.h"
 #include "journal/state_snapshot.h"
@@ -49,6 +50,7 @@ bool NetHost::Listen(uint16_t port, int localPlaces) {
   }
   host_->maximumPacketSize = kMaxToJoinerBytes;
   host_->maximumWaitingData = 64 * 1024;
+  host_->duplicatePeers = kMostPerAddress;
   keys_.SetLocalPlaces(localPlaces);
   return true;
 }
@@ -72,6 +74,10 @@ void NetHost::Receive(uint64_t nowMs) {
   for (size_t n = 0; n < kMaxEventsPerService && enet_host_service(host_, &e, 0) > 0; ++n) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        if (Strikes(e.peer->address.host, nowMs) >= kMostStrikes) {
+          enet_peer_disconnect_now(e.peer, 0);
+          break;
+        }
         // Silence is judged here, by the deadlines; ENet's own end must not come first while
         // a lost welcome is made up for (two losses in a row take 3.5 s).
         enet_peer_timeout(e.peer, 0, kFirstKeysMs, kFirstKeysMs);
@@ -80,6 +86,7 @@ void NetHost::Receive(uint64_t nowMs) {
         enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                      ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         peers_.push_back(Peer{.peer = e.peer,
+                              .address = e.peer->address.host,
                               .name = Name(e.peer->address),
                               .windowMs = nowMs,
                               .deadlineMs = nowMs + kHelloMs});
@@ -99,7 +106,9 @@ void NetHost::Receive(uint64_t nowMs) {
         break;
     }
   }
+  EndHandshakesSooner();
   DropLate(nowMs);
+  Answer(nowMs);
   // A machine that joined during a round plays from the next one (a CPU player the host chose
   // for its place plays on until then).
   if (!RoundOrWinner(game_)) {
@@ -125,12 +134,11 @@ void NetHost::Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs) {
   }
   if (p->type == PacketType::Hello && !peer.greeted) {
     peer.greeted = true;
+    peer.asked = p->localSets;
     peer.deadlineMs = nowMs + kFirstKeysMs;
     if (p->gameVersion != kVersion) {
       news_.push_back({NetNews::RefusedVersion, peer.name, p->gameVersion});
       Refuse(peer, RefuseReason::Version);
-    } else {
-      Welcome(peer, p->localSets);
     }
     return;
   }
@@ -148,19 +156,29 @@ void NetHost::Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs) {
   for (auto [place, bits] : p->wishes) keys_.SetWishes(place, bits);
 }
 
-void NetHost::Welcome(Peer& peer, int localSets) {
+// Hellos are answered in the order the machines connected.
+void NetHost::Answer(uint64_t nowMs) {
+  for (Peer& p : peers_) {
+    if (!p.greeted || p.welcomed || p.refused || Welcome(p, nowMs)) continue;
+    bool mayComeFree = false;
+    for (const Peer& holder : peers_)
+      mayComeFree = mayComeFree || (holder.places && !holder.anyKeys);
+    if (mayComeFree) continue;
+    news_.push_back({NetNews::RefusedFull, p.name, ""});
+    Refuse(p, RefuseReason::Full);
+  }
+}
+
+bool NetHost::Welcome(Peer& peer, uint64_t nowMs) {
   uint8_t taken = 0;
   for (const Peer& p : peers_) taken |= p.places;
-  for (int place = localPlaces_; place < kPlaces && localSets > 0; ++place) {
+  int wanted = peer.asked;
+  for (int place = localPlaces_; place < kPlaces && wanted > 0; ++place) {
     if (taken & (1 << place)) continue;
     peer.places |= 1 << place;
-    --localSets;
+    --wanted;
   }
-  if (!peer.places) {
-    news_.push_back({NetNews::RefusedFull, peer.name, ""});
-    Refuse(peer, RefuseReason::Full);
-    return;
-  }
+  if (!peer.places) return false;
   // The machines already here get the records up to now; the new one starts from the state
   // they lead to.
   Send(lastHashMs_);
@@ -168,11 +186,14 @@ void NetHost::Welcome(Peer& peer, int localSets) {
                       .places = peer.places,
                       .bytes = recorder_.StreamHeader()});
   peer.welcomed = true;
+  peer.deadlineMs = nowMs + kFirstKeysMs;
   peer.playing = !RoundOrWinner(game_);
   news_.push_back({NetNews::Joined, peer.name, ""});
+  return true;
 }
 
 void NetHost::Refuse(Peer& peer, RefuseReason reason) {
+  peer.refused = true;
   SendTo(peer, Packet{.type = PacketType::Refused, .gameVersion = kVersion, .reason = reason});
   enet_peer_disconnect_later(peer.peer, 0);
 }
@@ -189,18 +210,53 @@ void NetHost::Leave(ENetPeer* enetPeer) {
   }
 }
 
-// Connections that never said hello, and machines gone silent, would hold ENet's slots and
-// the places for ever.
+// Connections that never said hello, and machines gone silent or vanished, would hold ENet's
+// slots and the places for ever. Those that went before they ever played count against their
+// address.
 void NetHost::DropLate(uint64_t nowMs) {
   for (size_t i = 0; i < peers_.size();) {
-    if (nowMs < peers_[i].deadlineMs) {
+    Peer& p = peers_[i];
+    if (nowMs < p.deadlineMs && !Vanished(p.peer)) {
       ++i;
       continue;
     }
-    ENetPeer* late = peers_[i].peer;
+    if (!p.anyKeys && !p.refused) strikes_.emplace_back(p.address, nowMs);
+    ENetPeer* late = p.peer;
     enet_peer_disconnect_now(late, 0);
     Leave(late);
   }
+}
+
+// A connection whose other end went before it acknowledged ENet's answer to its connect never
+// reaches the list of peers; left to ENet, it would hold its slot for 30 s.
+void NetHost::EndHandshakesSooner() {
+  handshakes_.resize(host_->peerCount);
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    ENetPeer& p = host_->peers[i];
+    Handshake& h = handshakes_[i];
+    if (p.state < ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state >= ENET_PEER_STATE_CONNECTED) {
+      h = {};
+    } else if (!h.seen || h.connectId != p.connectID) {
+      h = {.seen = true, .connectId = p.connectID, .sinceMs = host_->serviceTime};
+    } else if (ENET_TIME_DIFFERENCE(host_->serviceTime, h.sinceMs) >= kVanishedMs) {
+      enet_peer_reset(&p);
+      h = {};
+    }
+  }
+}
+
+bool NetHost::Vanished(const ENetPeer* peer) const {
+  return peer->state == ENET_PEER_STATE_CONNECTED &&
+         ENET_TIME_DIFFERENCE(host_->serviceTime, peer->lastReceiveTime) >= kVanishedMs;
+}
+
+int NetHost::Strikes(uint32_t address, uint64_t nowMs) {
+  while (!strikes_.empty() && strikes_.front().second + kStrikeWindowMs <= nowMs) {
+    strikes_.pop_front();
+  }
+  int n = 0;
+  for (const auto& [struck, atMs] : strikes_) n += struck == address;
+  return n;
 }
 
 void NetHost::SendTo(Peer& peer, const Packet& p) {

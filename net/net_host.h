@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,17 @@ inline constexpr uint32_t kHelloMs = 5000;       // a connection without a hello
 inline constexpr uint32_t kFirstKeysMs = 10000;
 // A joined machine sends about 8 key packets a second; far more is a flood and is dropped.
 inline constexpr int kMaxPacketsPerSecond = 40;
+// One address holds at most this many connections, handshakes included: as many machines as can
+// play here, and the others' joins find the rest of the slots free.
+inline constexpr size_t kMostPerAddress = 3;
+// A connection that has acknowledged nothing this long (ms, ENet's clock) has vanished: a live
+// machine acknowledges the journal every frame, or ENet's pings twice a second, and this outlasts
+// three losses in a row. Well inside a joiner's wait for its welcome.
+inline constexpr uint32_t kVanishedMs = 4000;
+// An address whose connections were let go for silence before their first keys this often
+// within the window starts no connection until the oldest of them falls out of it.
+inline constexpr int kMostStrikes = 3;
+inline constexpr uint32_t kStrikeWindowMs = 20000;
 
 // What happened to the machines of a session, for the host's screen.
 struct NetNews {
@@ -64,10 +76,13 @@ class NetHost {
  private:
   struct Peer {
     ENetPeer* peer = nullptr;
+    uint32_t address = 0;  // its IPv4 address, without the port
     std::string name;
     uint8_t places = 0;    // bit p: place p is played there
-    bool greeted = false;  // its hello has been answered
+    int asked = 0;         // how many places its hello asked for
+    bool greeted = false;  // it said hello; answered, or waiting for a place to come free
     bool welcomed = false;
+    bool refused = false;
     bool playing = false;  // joined during a round: watches until the next one
     bool anyKeys = false;
     uint32_t lastKeys = 0;  // the sequence of the newest key packet used
@@ -78,10 +93,17 @@ class NetHost {
   };
   Peer* Find(ENetPeer* peer);
   void Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs);
-  void Welcome(Peer& peer, int localSets);
+  // Answers the hellos: a hello that finds no place free waits while a place is held by a
+  // machine that has not played yet (it may have vanished), and is refused once none is.
+  void Answer(uint64_t nowMs);
+  // Gives the free places of those the hello asked for; false when none is free.
+  bool Welcome(Peer& peer, uint64_t nowMs);
   void Refuse(Peer& peer, RefuseReason reason);
   void Leave(ENetPeer* peer);
   void DropLate(uint64_t nowMs);
+  void EndHandshakesSooner();
+  bool Vanished(const ENetPeer* peer) const;
+  int Strikes(uint32_t address, uint64_t nowMs);
   void SendTo(Peer& peer, const Packet& p);
 
   Recorder& recorder_;
@@ -93,6 +115,16 @@ class NetHost {
   uint64_t lastHashMs_ = 0;
   uint64_t dropped_ = 0, hashes_ = 0;
   std::vector<NetNews> news_;
+  // Each slot's unfinished handshake: since when (ms, ENet's clock).
+  struct Handshake {
+    bool seen = false;
+    uint32_t connectId = 0;
+    uint32_t sinceMs = 0;
+  };
+  std::vector<Handshake> handshakes_;
+  // Address and time of each connection let go for silence before its first keys, within the
+  // window: a connection is let go no sooner than kVanishedMs, so at most 8 per 4 s of it.
+  std::deque<std::pair<uint32_t, uint64_t>> strikes_;
 };
 
 }  // namespace tillo

@@ -24,6 +24,17 @@ constexpr uint64_t kNewsMs = 4000;
 constexpr int kNewsLeft = 8, kNewsTop = 440;
 constexpr int kPlacesLeft = 112, kPlacesTop = 300;
 constexpr size_t kHolderChars = 8;  // a machine's name under its figure, 32 px apart
+constexpr uint16_t kKeyM = 'M';
+
+// M mutes only where no player's keys use it, as in the game itself.
+bool PlayersKey(const Game& g, uint16_t key) {
+  for (const TPlayer& p : g.Players) {
+    for (uint16_t k : p.Keys) {
+      if (k == key) return true;
+    }
+  }
+  return false;
+}
 
 const char* const kModeNames[] = {"local", "host", "join"};
 
@@ -184,6 +195,10 @@ void NetSession::OnKeyDown(uint16_t virtualKey) {
     // next sample sooner.
     if (virtualKey == VK_ESCAPE) return Leave(NetWhy::None);
     if (!replay_) return next_.OnKeyDown(virtualKey);
+    if (virtualKey == kKeyM && !PlayersKey(game_, virtualKey)) {
+      muted_ = !muted_;
+      SetVolumes(real_.sound, OwnLoudness());
+    }
     SendSample();
     return;
   }
@@ -304,13 +319,13 @@ bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
   }
   real_.form.SetCursor(Cursor::crNone);
   replay_ =
-      std::make_unique<Replayer>(ReplayOutputs{overlay_, real_.images, real_.canvas, real_.sound});
+      std::make_unique<Replayer>(ReplayOutputs{overlay_, real_.images, real_.canvas, hostCues_});
   std::string error = AddPictures(real_.images);
   if (!error.empty() || !replay_->BeginLive(header)) {
     Leave(NetWhy::Broken, error.empty() ? replay_->error() : error);
     return false;
   }
-  OpenSounds(replay_->game());
+  OpenSounds(real_.sound, OwnLoudness());
   sounds_ = true;
   row_.Message.clear();
   return true;
@@ -369,6 +384,10 @@ void NetSession::HostNews(uint64_t nowMs) {
   lines.insert(lines.end(), news_.begin(), news_.end());
   bool places = lines.size() > news_.size();
   overlay_.Show(lines, places ? kPlacesLeft : kNewsLeft, places ? kPlacesTop : kNewsTop);
+}
+
+Loudness NetSession::OwnLoudness() const {
+  return {game_.Options.Music, game_.Options.Effects, muted_};
 }
 
 void NetSession::JoinNews() {

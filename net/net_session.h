@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/sound_cues.h"
 #include "journal/recorder.h"
 #include "journal/replayer.h"
 #include "net/net_host.h"
@@ -18,6 +19,19 @@
 namespace tillo {
 
 enum NetMode { kNetLocal = 0, kNetHost = 1, kNetJoin = 2 };
+
+// A joined machine's speakers under the host's game: the game's cues play here, but its
+// volumes and its M are the host's and stay there.
+class HostCues : public Sound {
+ public:
+  explicit HostCues(Sound& speakers) : speakers_(speakers) {}
+  uint32_t mciSendString(const std::string& command) override {
+    return command.starts_with("Setaudio ") ? 0 : speakers_.mciSendString(command);
+  }
+
+ private:
+  Sound& speakers_;
+};
 
 class NetSession : public FormEvents {
  public:
@@ -68,6 +82,8 @@ class NetSession : public FormEvents {
   void Leave(NetWhy why, std::string detail = "");
   void HostNews(uint64_t nowMs);
   void JoinNews();
+  // This machine's volumes from its own tillo.ini, and its own M, while it shows a host's game.
+  Loudness OwnLoudness() const;
 
   Platform& real_;
   NetOverlay& overlay_;
@@ -76,6 +92,8 @@ class NetSession : public FormEvents {
   Game& game_;
   FormEvents& next_;
   NetworkRow row_;
+  HostCues hostCues_{real_.sound};
+  bool muted_ = false;
   std::unique_ptr<NetHost> host_;
   std::unique_ptr<NetJoin> join_;
   std::unique_ptr<Replayer> replay_;

@@ -13,13 +13,15 @@
 namespace tillo::test {
 namespace {
 
-// One end of a raw ENet link: a listening fake host, or a connecting fake joiner.
+// One end of a raw ENet link: a listening fake host, or a connecting fake joiner from `from`
+// (any loopback address, 127.0.0.1 the host's own). Destroyed without a goodbye, it vanishes.
 class RawPeer {
  public:
-  RawPeer() {
+  explicit RawPeer(const char* from = nullptr) {
     enet_initialize();
-    ENetAddress any{ENET_HOST_ANY, 0};
-    host_ = enet_host_create(&any, 1, 2, 0, 0);
+    ENetAddress at{ENET_HOST_ANY, 0};
+    if (from) enet_address_set_host_ip(&at, from);
+    host_ = enet_host_create(&at, 1, 2, 0, 0);
   }
   ~RawPeer() {
     enet_host_destroy(host_);
@@ -46,6 +48,7 @@ class RawPeer {
       if (e.type == ENET_EVENT_TYPE_CONNECT) {
         peer_ = e.peer;
         connected = true;
+        return;  // destroyed now, it leaves the handshake unfinished
       }
       if (e.type == ENET_EVENT_TYPE_DISCONNECT) connected = false;
       if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
@@ -215,11 +218,12 @@ class NetHostileJoiner : public ::testing::Test, protected Session {
 };
 
 // Eight connections that never say hello once held every slot for as long as they stayed.
+// Each from an address of its own: one address holds only a few.
 TEST_F(NetHostileJoiner, ConnectionsThatNeverSayHelloAreLetGo) {
   StartHost(1);
   std::vector<std::unique_ptr<RawPeer>> silent;
   for (int i = 0; i < 8; ++i) {
-    silent.push_back(std::make_unique<RawPeer>());
+    silent.push_back(std::make_unique<RawPeer>(("127.0.0." + std::to_string(i + 2)).c_str()));
     silent.back()->Connect(Port());
   }
   for (int i = 0; i < 200 && host.net.host()->Machines() < 8; ++i) Service(silent, 10);
@@ -251,6 +255,138 @@ TEST_F(NetHostileJoiner, AJoinedMachineThatFallsSilentIsLetGo) {
   Service(quiet, kFirstKeysMs + 100);
   EXPECT_EQ(host.net.host()->Machines(), 0);
   EXPECT_EQ(host.net.host()->Holders()[1], "");
+}
+
+// Its keys keep a joined machine's place; three seconds after its last, it has left.
+TEST_F(NetHostileJoiner, AJoinedMachineSilentAfterItsKeysIsLetGoAfterThreeSeconds) {
+  StartHost(1);
+  std::vector<std::unique_ptr<RawPeer>> quiet;
+  quiet.push_back(std::make_unique<RawPeer>());
+  RawPeer& q = *quiet[0];
+  q.Connect(Port());
+  for (int i = 0; i < 200 && !q.connected; ++i) Service(quiet, 10);
+  q.Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
+  for (int i = 0; i < 200 && !q.Heard(PacketType::Welcome); ++i) Service(quiet, 10);
+  ASSERT_TRUE(q.Heard(PacketType::Welcome));
+  for (uint32_t sequence = 1; sequence <= 50; ++sequence) {
+    q.Send(Packet{.type = PacketType::Keys, .sequence = sequence, .wishes = {{1, 0}}});
+    Service(quiet, 120);
+  }
+  ASSERT_EQ(host.net.host()->Machines(), 1) << "it played for 6 s";
+  Service(quiet, 2800);
+  EXPECT_EQ(host.net.host()->Machines(), 1) << "2.8 s after its last keys";
+  Service(quiet, 400);
+  EXPECT_EQ(host.net.host()->Machines(), 0) << "3.2 s after its last keys";
+  EXPECT_EQ(host.net.host()->Holders()[1], "");
+}
+
+// An address whose connections went silent before they played is turned away for a while;
+// another address is not.
+TEST_F(NetHostileJoiner, AnAddressWhoseConnectionsWentSilentIsTurnedAwayForAWhile) {
+  StartHost(1);
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  auto connect = [&](const char* from) {
+    peers.push_back(std::make_unique<RawPeer>(from));
+    peers.back()->Connect(Port());
+    for (int i = 0; i < 100 && !peers.back()->connected; ++i) Service(peers, 10);
+    Service(peers, 50);
+    return peers.back()->connected;
+  };
+  for (int strike = 0; strike < kMostStrikes; ++strike) {
+    ASSERT_TRUE(connect("127.0.0.3")) << strike;
+    Service(peers, kHelloMs + 100);
+    ASSERT_FALSE(peers.back()->connected) << strike;
+  }
+  EXPECT_FALSE(connect("127.0.0.3")) << "turned away";
+  EXPECT_TRUE(connect("127.0.0.4")) << "another address";
+  EXPECT_EQ(host.net.host()->Machines(), 1);
+  peers.clear();
+  Service(peers, kStrikeWindowMs);
+  EXPECT_TRUE(connect("127.0.0.3")) << "once its silences are old";
+}
+
+uint64_t RealMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Connections whose other end went before it finished the handshake hold their address's
+// slots for a few seconds, not ENet's 30. Real time here: ENet's own clock ends them.
+TEST(NetStorm, HandshakesLeftUnfinishedFreeTheirSlotsSoon) {
+  Session s;
+  s.StartHost(1);
+  uint16_t port = s.host.net.host()->Port();
+  auto connects = [&](uint64_t forMs) {
+    RawPeer p("127.0.0.5");
+    p.Connect(port);
+    for (uint64_t start = RealMs(); !p.connected && RealMs() < start + forMs;) {
+      p.Service(false);
+      s.host.Advance(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return p.connected;  // and gone without acknowledging the host's answer
+  };
+  for (size_t i = 0; i < kMostPerAddress; ++i) ASSERT_TRUE(connects(500)) << i;
+  EXPECT_FALSE(connects(500)) << "the address holds all it may";
+  EXPECT_TRUE(connects(kVanishedMs + 2000)) << "a slot came free";
+}
+
+// Connection storms from one address, at the rates that once kept every honest joiner out: a
+// machine joining from another address meanwhile gets in, in the time it waits for a welcome.
+// Real time here: ENet shakes hands, and a vanished machine stops answering, on ENet's clock.
+TEST(NetStorm, AJoinFromAnotherAddressGetsInDuringAConnectionStorm) {
+  struct Case {
+    const char* name;
+    int perMinute;
+    uint8_t hello;      // places its hello asks for before it vanishes; 0: it says nothing
+    uint64_t withinMs;  // from the start button to the welcome
+  } cases[] = {
+      {"120 a minute that drop right after connecting", 120, 0, 1000},
+      {"1,000 a minute that drop right after connecting", 1000, 0, 1000},
+      {"30 a minute that say hello and vanish", 30, 1, 1000},
+      // Its newest connection holds every place until it is seen to have vanished.
+      {"30 a minute that ask for every place and vanish", 30, 3, kVanishedMs + 1000},
+  };
+  constexpr uint64_t kStormAloneMs = 6000, kGiveUpMs = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.StartHost(1);
+    uint16_t port = s.host.net.host()->Port();
+    struct Stormer {
+      std::unique_ptr<RawPeer> peer;
+      uint64_t startMs;
+    };
+    std::vector<Stormer> storm;
+    const uint64_t start = RealMs();
+    uint64_t last = start, next = 0, joinAt = 0;
+    for (uint64_t now = start; now < start + kStormAloneMs + kWelcomeMs + 1000; now = RealMs()) {
+      uint64_t at = now - start;
+      for (; next <= at; next += 60000 / c.perMinute) {
+        storm.push_back({std::make_unique<RawPeer>("127.0.0.2"), at});
+        storm.back().peer->Connect(port);
+      }
+      std::erase_if(storm, [&](Stormer& st) {
+        st.peer->Service(false);
+        if (st.peer->connected && c.hello) {
+          st.peer->Send(
+              Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = c.hello});
+        }
+        return st.peer->connected || at > st.startMs + kGiveUpMs;
+      });
+      if (!joinAt && at >= kStormAloneMs) {
+        s.Join(s.HostAddress());
+        joinAt = at;
+      }
+      s.host.Advance(now - last);
+      s.joiner.Advance(now - last);
+      last = now;
+      if (s.joiner.net.replay() || (joinAt && !s.joiner.net.join())) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_NE(s.joiner.net.replay(), nullptr) << s.joiner.net.Network()->Message;
+    EXPECT_LE(last - start - joinAt, c.withinMs);
+  }
 }
 
 // Keys for a place the machine does not hold are dropped, and that place's figure stands still;

@@ -142,6 +142,63 @@ TEST_F(NetSessionTest, AMachineThatLeavesFreesItsPlaces) {
   EXPECT_EQ(host.net.host()->Machines(), 0);
 }
 
+// Volumes and mute do not change play, so each machine keeps its own: a joined machine opens
+// its sounds at its own tillo.ini's volumes and answers its own M, and either machine's M
+// silences that machine only. The joined machine's game still follows the host's M.
+TEST(NetSessionSound, EachMachinePlaysAtItsOwnVolumesAndMute) {
+  using Commands = std::vector<std::string>;
+  auto volumes = [](int music, int effects) {
+    Commands c = {"Setaudio Musik output volume to " + std::to_string(music)};
+    for (const char* alias : {"Explosion", "Step0", "Step1", "Step2"}) {
+      c.push_back("Setaudio " + std::string(alias) + " output volume to " +
+                  std::to_string(effects));
+    }
+    return c;
+  };
+  auto setaudio = [](std::vector<std::string>& sounds) {
+    Commands c;
+    std::copy_if(sounds.begin(), sounds.end(), std::back_inserter(c),
+                 [](const std::string& s) { return s.starts_with("Setaudio "); });
+    sounds.clear();
+    return c;
+  };
+  const Commands silent = volumes(0, 0), hostOwn = volumes(200, 700), joinerOwn = volumes(400, 300);
+  struct Case {
+    const char* name;
+    bool hostMutedBefore;         // M on the host before the join
+    uint16_t hostKey, joinerKey;  // pressed once joined; 0 none
+    Commands hostAfter, joinerAfter;
+  } cases[] = {
+      {"the host muted before the join", true, 0, 0, {}, {}},
+      {"the host mutes", false, 'M', 0, silent, {}},
+      {"the host unmutes", true, 'M', 0, hostOwn, {}},
+      {"the joined machine mutes", false, 0, 'M', {}, silent},
+      {"the joined machine mutes, the host muted", true, 0, 'M', {}, silent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    // As each one's tillo.ini gives them.
+    s.host.game.Options.Music = 40;
+    s.host.game.Options.Effects = 70;
+    s.joiner.game.Options.Music = 80;
+    s.joiner.game.Options.Effects = 30;
+    s.StartHost(1);
+    if (c.hostMutedBefore) s.host.net.OnKeyDown('M');
+    s.Join(s.HostAddress());
+    for (int i = 0; i < 500 && !s.joiner.net.replay(); ++i) s.Both(10);
+    ASSERT_NE(s.joiner.net.replay(), nullptr);
+    EXPECT_EQ(setaudio(s.joiner.devices.sounds), joinerOwn) << "opened at its own volumes";
+    setaudio(s.host.devices.sounds);
+    if (c.hostKey) s.host.net.OnKeyDown(c.hostKey);
+    if (c.joinerKey) s.joiner.net.OnKeyDown(c.joinerKey);
+    for (int i = 0; i < 50; ++i) s.Both(10);
+    EXPECT_EQ(setaudio(s.host.devices.sounds), c.hostAfter);
+    EXPECT_EQ(setaudio(s.joiner.devices.sounds), c.joinerAfter);
+    EXPECT_EQ(s.Replayed().Muted, s.host.game.Muted);
+  }
+}
+
 // A UDP relay between one joining machine and the host that loses the datagrams it is told to,
 // counted each way from 0. Pumped from the test's loop.
 class LosingRelay {
