@@ -11,6 +11,7 @@
 
 #include "core/game.h"
 #include "journal/recorder.h"
+#include "net/discovery.h"
 #include "net/net_keyboard.h"
 #include "net/protocol.h"
 
@@ -83,6 +84,8 @@ class NetHost {
   void Leave(ENetPeer* peer);
   void DropLate(uint64_t nowMs);
   void SendTo(Peer& peer, const Packet& p);
+  // What a query from the local network is told about this game.
+  FoundGameInfo About() const;
 
   Recorder& recorder_;
   NetKeyboard& keys_;
@@ -93,6 +96,8 @@ class NetHost {
   uint64_t lastHashMs_ = 0;
   uint64_t dropped_ = 0, hashes_ = 0;
   std::vector<NetNews> news_;
+  QueryAnswerer answerer_;
+  std::string machineName_;
 };
 
 }  // namespace tillo

@@ -89,6 +89,13 @@ bool ParsePort(const char* text, uint16_t& port) {
   return true;
 }
 
+std::string FoundLabel(const FoundGameInfo& g, bool german) {
+  std::string label = g.name + " (" + g.address + ":" + std::to_string(g.port) + "), " +
+                      std::to_string(g.freePlaces) + (german ? " frei" : " free");
+  if (g.version != kVersion) label += (german ? ", Version " : ", version ") + g.version;
+  return label;
+}
+
 std::string PlayerName(int place, bool german) {
   return (german ? "Spieler " : "Player ") + std::to_string(place + 1);
 }
@@ -115,6 +122,8 @@ void NetSession::Caption() {
   row_.Join = de ? "Beitreten" : "Join";
   row_.Port = "Port";
   row_.Sets = de ? "Tastensätze hier" : "Key sets here";
+  row_.Games = de ? "Spiele im Netzwerk" : "Games on the network";
+  row_.NoGames = de ? "Keins gefunden" : "None found";
 }
 
 void NetSession::LoadRow(const std::string& folder) {
@@ -154,6 +163,7 @@ void NetSession::OnTimer(TimerId id) {
     return;
   }
   if (!host_) {
+    Browse(real_.form.NowMs());
     next_.OnTimer(id);
     return;
   }
@@ -231,6 +241,7 @@ void NetSession::StartHost() {
 }
 
 void NetSession::StartJoin() {
+  browser_.reset();
   join_ = std::make_unique<NetJoin>(kVersion);
   if (!join_->Connect(row_.AddressText.data(), row_.LocalSets, real_.form.NowMs())) {
     row_.Message = Said(join_->why(), join_->detail(), German());
@@ -358,6 +369,29 @@ void NetSession::HostNews(uint64_t nowMs) {
   lines.insert(lines.end(), news_.begin(), news_.end());
   bool places = lines.size() > news_.size();
   overlay_.Show(lines, places ? kPlacesLeft : kNewsLeft, places ? kPlacesTop : kNewsTop);
+}
+
+void NetSession::Browse(uint64_t nowMs) {
+  if (!Network() || row_.Mode != kNetJoin || !row_.FoundOpen) {
+    browser_.reset();
+    return;
+  }
+  if (!browser_) {
+    std::vector<std::string> targets = searchAt_;
+    uint16_t port = 0;
+    if (targets.empty()) {
+      targets.push_back("255.255.255.255:" + std::to_string(kDefaultPort));
+      if (ParsePort(row_.PortText.data(), port) && port && port != kDefaultPort) {
+        targets.push_back("255.255.255.255:" + std::to_string(port));
+      }
+    }
+    browser_ = std::make_unique<GameBrowser>(std::move(targets));
+  }
+  browser_->Service(nowMs);
+  row_.Found.clear();
+  for (const FoundGameInfo& g : browser_->Games()) {
+    row_.Found.push_back({FoundLabel(g, German()), g.address + ":" + std::to_string(g.port)});
+  }
 }
 
 void NetSession::JoinNews() {
