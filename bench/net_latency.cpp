@@ -171,9 +171,11 @@ class Bench : public Session {
   // Both machines and the relay one ms on, ENet's clock with them.
   void Step() {
     ++nowMs_;
+    // Again before each machine: real time creeps into ENet's clock while one runs.
     SetNetClock(nowMs_);
     host.Advance(1);
     if (relay_) relay_->Pump(nowMs_);
+    SetNetClock(nowMs_);
     joiner.Advance(1);
     if (relay_) relay_->Pump(nowMs_);
   }
