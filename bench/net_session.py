@@ -105,9 +105,10 @@ def main():
         if args.check_targets and max(up, down) > 4.0:
             failures.append("link %s uses more than 4 KB/s" % client)
     host_delays = [int(d) for d in host_out.get("delays_ms", "").split(",") if d]
-    for who, delays in (("the host's", host_delays), ("joined machines'", all_delays)):
+    for who, delays in (("the host's screen", host_delays),
+                        ("the joined machines' screens", all_delays)):
         if delays:
-            print("key to step on %s screens: mean %.1f / 90 %% %d / worst %d ms over %d steps"
+            print("key to step on %s: mean %.1f / 90 %% %d / worst %d ms over %d steps"
                   % ((who,) + spread(delays) + (len(delays),)))
     if all_delays:
         median = statistics.median(all_delays)
