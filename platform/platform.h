@@ -241,6 +241,13 @@ class Files {
   virtual bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) = 0;
 };
 
+// What drawing may use: the display's layer, the pictures and the canvas; no sound, no input.
+struct Screen {
+  Display& display;
+  ImageList& images;
+  Canvas& canvas;
+};
+
 struct Platform {
   Display& display;
   ImageList& images;
