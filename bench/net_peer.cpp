@@ -138,6 +138,7 @@ int Run(bool hosting, const std::string& where, const std::string& folder, int r
   recorder.Attach(game, game);
   NetSession net(real, overlay, keys, recorder, game, recorder);
   recorder.Create();
+  net.LoadRow(folder);  // its row is saved there, not in the folder it was started from
   net.Preset(hosting ? kNetHost : kNetJoin, where);
   net.Network()->LocalSets = sets;
   game.Controls.CheckBox1 = false;
