@@ -127,7 +127,9 @@ uint64_t Fingerprint(const ImDrawData* data) {
 bool DrawFoundGames(NetworkRow& row) {
   bool chosen = false;
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(150);
+  ImGui::SetNextItemWidth(200);
+  // Wider than the box: a line names the machine, its address and its free places.
+  ImGui::SetNextWindowSizeConstraints({380, 0}, {620, 400});
   row.FoundOpen = ImGui::BeginCombo("##games", row.Games.c_str());
   if (!row.FoundOpen) return false;
   if (row.Found.empty()) ImGui::TextDisabled("%s", row.NoGames.c_str());
