@@ -215,6 +215,15 @@ TEST_F(NetDiscoveryTest, TwoHostsAreFoundAndTheOneChosenIsJoinedAndPlayed) {
   EXPECT_GT(joiner.net.HashChecks(), 0u);
   EXPECT_EQ(host.net.host()->Machines(), 1);
   EXPECT_EQ(other.net.host()->Machines(), 0);
+  // The place now taken is no longer offered.
+  RawSocket asker;
+  asker.SendTo(mine, EncodeQuery());
+  host.Advance(100);
+  auto answers = asker.Received();
+  ASSERT_EQ(answers.size(), 1u);
+  std::optional<FoundGameInfo> game = DecodeAnswer(answers[0].second);
+  ASSERT_TRUE(game);
+  EXPECT_EQ(game->freePlaces, 2);
 }
 
 // The list asks once a second while it is open, and not at all while it is closed.
