@@ -5,8 +5,8 @@
 //   net_peer --join ADDRESS:PORT --folder GAME_DIR         plays until the host leaves
 //   net_peer --join ADDRESS:PORT --folder GAME_DIR --checks N   leaves after N hash checks
 // Each place played here walks a random direction for a few samples, rests, and now and then
-// lays a bomb; the host also walks its menus with Enter. A joined machine times each walk from
-// its key going down to its figure's first step on its screen.
+// lays a bomb; the host also walks its menus with Enter. Each machine times each walk from its
+// key going down to its figure's first step on its screen.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -138,6 +138,7 @@ int Run(bool hosting, const std::string& where, const std::string& folder, int r
   recorder.Attach(game, game);
   NetSession net(real, overlay, keys, recorder, game, recorder);
   recorder.Create();
+  net.LoadRow(folder);  // its row is saved there, not in the folder it was started from
   net.Preset(hosting ? kNetHost : kNetJoin, where);
   net.Network()->LocalSets = sets;
   game.Controls.CheckBox1 = false;
@@ -223,6 +224,9 @@ int Run(bool hosting, const std::string& where, const std::string& folder, int r
     std::this_thread::sleep_for(std::chrono::milliseconds(wait));
   }
   uint64_t seconds = std::max<uint64_t>(1, (RealMs() - started) / 1000);
+  std::string delays;
+  for (uint64_t d : stats.delays) delays += (delays.empty() ? "" : ",") + std::to_string(d);
+  std::printf("delays_ms %s\n", delays.c_str());
   if (hosting) {
     std::printf("rounds %d\nhashes_sent %llu\ndropped %llu\nseconds %llu\n", played,
                 static_cast<unsigned long long>(net.host()->HashesSent()),
@@ -230,9 +234,7 @@ int Run(bool hosting, const std::string& where, const std::string& folder, int r
                 static_cast<unsigned long long>(seconds));
     return 0;
   }
-  std::string delays;
-  for (uint64_t d : stats.delays) delays += (delays.empty() ? "" : ",") + std::to_string(d);
-  std::printf("delays_ms %s\nrtt_ms %u\n", delays.c_str(), rtt);
+  std::printf("rtt_ms %u\n", rtt);
   std::sort(stats.delays.begin(), stats.delays.end());
   uint64_t median = stats.delays.empty() ? 0 : stats.delays[stats.delays.size() / 2];
   std::printf("hash_checks %llu\nended %d\nmessage %s\ndelay_median_ms %llu\ndelay_samples %zu\n",

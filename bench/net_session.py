@@ -4,9 +4,12 @@
 50 ms +- 20 ms delay and 5 % loss each way.
 
     python3 bench/net_session.py [--build build] [--rounds 100] [--joiners 3] [--check-targets]
+                                 [--delay MS] [--jitter MS] [--loss P]
 
+The relay's delay (each way), jitter and loss can be set; a round trip is twice the delay.
 It prints, per joined machine, the hash checks passed, the delay from a key press to the
-figure's first step on that machine's screen, and the relay's UDP payload each way per second.
+figure's first step on that machine's screen, the same delay on the host (mean, 90 % and
+worst for the host and for the joined machines together), and the relay's UDP payload each way per second.
 It fails when a machine's state left the host's (a hash check failed, or it did not end because
 the host left), or when the host did not play every round; with --check-targets also when the
 delay median exceeds the round trip plus 160 ms or a joiner used more than 4 KB/s either way."""
@@ -37,12 +40,21 @@ def parse(text):
     return out
 
 
+def spread(delays):
+    """Mean, 90 % (nearest rank) and worst of a list of ms."""
+    d = sorted(delays)
+    return sum(d) / len(d), d[(len(d) * 9 + 9) // 10 - 1], d[-1]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build")
     ap.add_argument("--rounds", type=int, default=100)
     ap.add_argument("--joiners", type=int, default=3)
     ap.add_argument("--check-targets", action="store_true")
+    ap.add_argument("--delay", type=float, default=50.0)
+    ap.add_argument("--jitter", type=float, default=20.0)
+    ap.add_argument("--loss", type=float, default=0.05)
     args = ap.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
     peer = os.path.join(args.build, "bench", "net_peer")
@@ -50,7 +62,9 @@ def main():
     host_port, relay_port = free_port(), free_port()
 
     relay = subprocess.Popen([sys.executable, os.path.join(here, "net_relay.py"), "--listen",
-                              str(relay_port), "--to", "127.0.0.1:%d" % host_port],
+                              str(relay_port), "--to", "127.0.0.1:%d" % host_port, "--delay",
+                              str(args.delay), "--jitter", str(args.jitter), "--loss",
+                              str(args.loss)],
                              stdout=subprocess.PIPE, text=True)
     host = subprocess.Popen([peer, "--host", str(host_port), "--folder", game, "--rounds",
                              str(args.rounds)], stdout=subprocess.PIPE, text=True)
@@ -90,6 +104,12 @@ def main():
                  s["down_lost"], secs))
         if args.check_targets and max(up, down) > 4.0:
             failures.append("link %s uses more than 4 KB/s" % client)
+    host_delays = [int(d) for d in host_out.get("delays_ms", "").split(",") if d]
+    for who, delays in (("the host's screen", host_delays),
+                        ("the joined machines' screens", all_delays)):
+        if delays:
+            print("key to step on %s: mean %.1f / 90 %% %d / worst %d ms over %d steps"
+                  % ((who,) + spread(delays) + (len(delays),)))
     if all_delays:
         median = statistics.median(all_delays)
         rtt = statistics.median(rtts)

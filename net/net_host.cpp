@@ -51,6 +51,8 @@ bool NetHost::Listen(uint16_t port, int localPlaces) {
   host_->maximumPacketSize = kMaxToJoinerBytes;
   host_->maximumWaitingData = 64 * 1024;
   host_->duplicatePeers = kMostPerAddress;
+  host_->intercept = InterceptDiscovery;
+  machineName_ = MachineName();
   keys_.SetLocalPlaces(localPlaces);
   return true;
 }
@@ -92,7 +94,9 @@ void NetHost::Receive(uint64_t nowMs) {
                               .deadlineMs = nowMs + kHelloMs});
         break;
       case ENET_EVENT_TYPE_RECEIVE:
-        if (Peer* p = Find(e.peer)) {
+        if (!e.peer) {
+          if (!answerer_.Answer(host_, *e.packet, About(), nowMs)) ++dropped_;
+        } else if (Peer* p = Find(e.peer)) {
           Handle(*p, *e.packet, nowMs);
         } else {
           ++dropped_;
@@ -286,6 +290,14 @@ void NetHost::Send(uint64_t nowMs) {
   }
   if (hash) ++hashes_;
   enet_host_flush(host_);
+}
+
+FoundGameInfo NetHost::About() const {
+  uint8_t taken = 0;
+  for (const Peer& p : peers_) taken |= p.places;
+  uint8_t free = 0;
+  for (int place = localPlaces_; place < kPlaces; ++place) free += !(taken & (1 << place));
+  return {.name = machineName_, .freePlaces = free, .version = kVersion, .port = Port()};
 }
 
 std::array<std::string, kPlaces> NetHost::Holders() const {

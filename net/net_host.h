@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "journal/recorder.h"
+#include "net/discovery.h"
 #include "net/net_keyboard.h"
 #include "net/protocol.h"
 #include "state/game.h"
@@ -105,6 +106,8 @@ class NetHost {
   bool Vanished(const ENetPeer* peer) const;
   int Strikes(uint32_t address, uint64_t nowMs);
   void SendTo(Peer& peer, const Packet& p);
+  // What a query from the local network is told about this game.
+  FoundGameInfo About() const;
 
   Recorder& recorder_;
   NetKeyboard& keys_;
@@ -125,6 +128,8 @@ class NetHost {
   // Address and time of each connection let go for silence before its first keys, within the
   // window: a connection is let go no sooner than kVanishedMs, so at most 8 per 4 s of it.
   std::deque<std::pair<uint32_t, uint64_t>> strikes_;
+  QueryAnswerer answerer_;
+  std::string machineName_;
 };
 
 }  // namespace tillo

@@ -108,6 +108,13 @@ bool ParsePort(const char* text, uint16_t& port) {
   return true;
 }
 
+std::string FoundLabel(const FoundGameInfo& g, bool german) {
+  std::string label = g.name + " (" + g.address + ":" + std::to_string(g.port) + "), " +
+                      std::to_string(g.freePlaces) + (german ? " frei" : " free");
+  if (g.version != kVersion) label += (german ? ", Version " : ", version ") + g.version;
+  return label;
+}
+
 std::string PlayerName(int place, bool german) {
   return (german ? "Spieler " : "Player ") + std::to_string(place + 1);
 }
@@ -134,6 +141,8 @@ void NetSession::Caption() {
   row_.Join = de ? "Beitreten" : "Join";
   row_.Port = "Port";
   row_.Sets = de ? "Tastensätze hier" : "Key sets here";
+  row_.Games = de ? "Spiele im Netzwerk" : "Games on the network";
+  row_.NoGames = de ? "Keins gefunden" : "None found";
 }
 
 void NetSession::LoadRow(const std::string& folder) {
@@ -176,6 +185,7 @@ void NetSession::OnTimer(TimerId id) {
     return;
   }
   if (!host_) {
+    Browse(real_.form.NowMs());
     next_.OnTimer(id);
     return;
   }
@@ -257,6 +267,7 @@ void NetSession::StartHost() {
 }
 
 void NetSession::StartJoin() {
+  browser_.reset();
   join_ = std::make_unique<NetJoin>(kVersion);
   if (!join_->Connect(row_.AddressText.data(), row_.LocalSets, real_.form.NowMs())) {
     row_.Message = Said(join_->why(), join_->detail(), German());
@@ -388,6 +399,29 @@ void NetSession::HostNews(uint64_t nowMs) {
 
 Loudness NetSession::OwnLoudness() const {
   return {game_.Options.Music, game_.Options.Effects, muted_};
+}
+
+void NetSession::Browse(uint64_t nowMs) {
+  if (!Network() || row_.Mode != kNetJoin || !row_.FoundOpen) {
+    browser_.reset();
+    return;
+  }
+  if (!browser_) {
+    std::vector<std::string> targets = searchAt_;
+    uint16_t port = 0;
+    if (targets.empty()) {
+      targets.push_back("255.255.255.255:" + std::to_string(kDefaultPort));
+      if (ParsePort(row_.PortText.data(), port) && port && port != kDefaultPort) {
+        targets.push_back("255.255.255.255:" + std::to_string(port));
+      }
+    }
+    browser_ = std::make_unique<GameBrowser>(std::move(targets));
+  }
+  browser_->Service(nowMs);
+  row_.Found.clear();
+  for (const FoundGameInfo& g : browser_->Games()) {
+    row_.Found.push_back({FoundLabel(g, German()), g.address + ":" + std::to_string(g.port)});
+  }
 }
 
 void NetSession::JoinNews() {

@@ -12,6 +12,7 @@
 #include "frontend/sound_cues.h"
 #include "journal/recorder.h"
 #include "journal/replayer.h"
+#include "net/discovery.h"
 #include "net/net_host.h"
 #include "net/net_join.h"
 #include "net/net_overlay.h"
@@ -45,6 +46,9 @@ class NetSession : public FormEvents {
   void LoadRow(const std::string& folder);
   // The row filled in from the command line: host on a port, or join an address.
   void Preset(NetMode mode, const std::string& text);
+  // Where the list of games on the network asks ("address:port" each); by default the local
+  // network's broadcast address on the default port and on the row's port.
+  void SearchAt(std::vector<std::string> targets) { searchAt_ = std::move(targets); }
   // Shows the settings window again once the game display has been let go.
   void SetBackToSettings(std::function<void()> back) { backToSettings_ = std::move(back); }
 
@@ -84,6 +88,8 @@ class NetSession : public FormEvents {
   void JoinNews();
   // This machine's volumes from its own tillo.ini, and its own M, while it shows a host's game.
   Loudness OwnLoudness() const;
+  // Keeps the list of games on the network while it is open.
+  void Browse(uint64_t nowMs);
 
   Platform& real_;
   NetOverlay& overlay_;
@@ -97,6 +103,8 @@ class NetSession : public FormEvents {
   std::unique_ptr<NetHost> host_;
   std::unique_ptr<NetJoin> join_;
   std::unique_ptr<Replayer> replay_;
+  std::unique_ptr<GameBrowser> browser_;  // while the list of games is open
+  std::vector<std::string> searchAt_;
   std::function<void()> backToSettings_;
   std::string optionsFolder_;      // where tillo.ini is
   std::vector<std::string> news_;  // the latest news lines, shown for a few seconds

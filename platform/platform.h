@@ -126,6 +126,12 @@ struct SettingsControls {
   std::array<OptionRow, kOptionRows> OptionRows{};
 };
 
+// A game on the local network, as its host answered.
+struct FoundGame {
+  std::string Label;    // its machine, address, free places (and version when not ours)
+  std::string Address;  // where to join it: address:port
+};
+
 // The network row under the settings group: this machine plays alone, hosts a session, or
 // joins one. The form shows it when its event sink offers one and edits it in place; the
 // sink reads it when the start button is pressed.
@@ -136,6 +142,11 @@ struct NetworkRow {
   std::array<char, 64> AddressText{};                         // where to join: name[:port]
   int LocalSets = 1;                                          // key sets played here, 1..4
   bool Enabled = true;                                        // false while connecting
+  // Join: the games found on the local network. While the list is open (the form sets
+  // FoundOpen each time it draws) the sink asks again every second and refills it.
+  std::string Games, NoGames;  // the list's caption, and its line when nothing answered
+  std::vector<FoundGame> Found;
+  bool FoundOpen = false;
 };
 
 // What the window delivers to the game, one handler at a time on the one thread.

@@ -122,7 +122,32 @@ uint64_t Fingerprint(const ImDrawData* data) {
 
 // The network row below the group: Local / Host with a port / Join with an address, how many
 // key sets play here, and a status line.
-void DrawNetworkRow(NetworkRow& row) {
+// The games found on the local network, beside the join mode: a list that asks again while it
+// is open. True when one was chosen: its address is then the one to join.
+bool DrawFoundGames(NetworkRow& row) {
+  bool chosen = false;
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(200);
+  // Wider than the box: a line names the machine, its address and its free places.
+  ImGui::SetNextWindowSizeConstraints({380, 0}, {620, 400});
+  row.FoundOpen = ImGui::BeginCombo("##games", row.Games.c_str());
+  if (!row.FoundOpen) return false;
+  if (row.Found.empty()) ImGui::TextDisabled("%s", row.NoGames.c_str());
+  for (size_t i = 0; i < row.Found.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(row.Found[i].Label.c_str())) {
+      row.AddressText = {};
+      row.Found[i].Address.copy(row.AddressText.data(), row.AddressText.size() - 1);
+      chosen = true;
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndCombo();
+  return chosen;
+}
+
+bool DrawNetworkRow(NetworkRow& row) {
+  bool chosen = false;
   const float top = kGroupPos.y + kGroupSize.y + 6;
   ImGui::BeginDisabled(!row.Enabled);
   ImGui::SetCursorPos({kGroupPos.x, top + 3});
@@ -131,6 +156,11 @@ void DrawNetworkRow(NetworkRow& row) {
   for (int m = 0; m < 3; ++m) {
     ImGui::SameLine();
     ImGui::RadioButton(modes[m], &row.Mode, m);
+  }
+  if (row.Mode == 2) {
+    chosen = DrawFoundGames(row);
+  } else {
+    row.FoundOpen = false;
   }
   ImGui::SetCursorPos({kGroupPos.x, top + 28});
   if (row.Mode == 1) {
@@ -158,6 +188,7 @@ void DrawNetworkRow(NetworkRow& row) {
     ImGui::SetCursorPos({kGroupPos.x, top + 52});
     ImGui::TextUnformatted(row.Message.c_str());
   }
+  return chosen;
 }
 
 // Each player's keys beside the group (players 1 and 2 left of it, 3 and 4 right of it), with
@@ -492,7 +523,8 @@ void SdlForm::DrawSettings(FormEvents& events) {
     if (ImGui::Checkbox(c.CheckBox1Caption.c_str(), &fullScreen)) events.OnCheckBox1(fullScreen);
     ImGui::SetCursorPos(InGroup(120, 264));
     bool start = ImGui::Button(c.Button1.c_str(), {137, 33});
-    if (NetworkRow* row = events.Network()) DrawNetworkRow(*row);
+    // Choosing a game found on the network joins it, as the start button would.
+    if (NetworkRow* row = events.Network()) start = DrawNetworkRow(*row) || start;
     ImGui::SetCursorPos({kGroupPos.x + kGroupSize.x - 137, kGroupPos.y - 36});
     if (ImGui::Button(c.OptionsButton.c_str(), {137, 0})) optionsOpen_ = true;
     ImGui::EndDisabled();

@@ -1,0 +1,267 @@
+// How long a key takes to move its figure on the host's screen and on a joined machine's, in
+// virtual time: a host and a joined machine in one process, ENet over loopback through a relay
+// that holds each datagram for half the round trip (± the jitter, never less than 0) and loses
+// some, all on one virtual clock stepped by 1 ms, so a loaded machine measures the same as an idle
+// one.
+//   net_latency [presses per row, default 120] [start button's ms in the sampling cycle, 13]
+// Each row presses a walking key on both machines at once, `presses` times, 601 ms apart: one
+// ms later in the host's 120 ms sampling cycle each time, so every phase of the sampler counts
+// once. A press ends when the figure's first step shows on that machine's screen (the state
+// the frame drew from), or after 1 s as lost.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "net/net_clock.h"
+#include "net_machines.h"
+#include "play/rounds.h"
+
+namespace tillo::test {
+namespace {
+
+constexpr uint64_t kPressEveryMs = 601;  // 5 samples and 1 ms: the next phase of the sampler
+constexpr uint64_t kGiveUpMs = 1000;
+
+struct Line {
+  int roundTripMs = 0;
+  int jitterMs = 0;  // each datagram's delay, each way, varies by up to this either way
+  double loss = 0;
+};
+
+// Both ways of one client's datagrams, held for the virtual time the line takes.
+class VirtualRelay {
+ public:
+  VirtualRelay(uint16_t hostPort, Line line, uint32_t seed) : line_(line), random_(seed) {
+    front_ = Bound();
+    back_ = Bound();
+    host_ = Loopback(hostPort);
+  }
+  ~VirtualRelay() {
+    close(front_);
+    close(back_);
+  }
+  uint16_t Port() const {
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    getsockname(front_, reinterpret_cast<sockaddr*>(&a), &length);
+    return ntohs(a.sin_port);
+  }
+  // Takes what both sides sent and passes on what is due at `nowMs`.
+  void Pump(uint64_t nowMs) {
+    uint8_t buffer[4096];
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    ssize_t n;
+    while ((n = recvfrom(front_, buffer, sizeof buffer, MSG_DONTWAIT,
+                         reinterpret_cast<sockaddr*>(&from), &length)) > 0) {
+      joiner_ = from;
+      Hold(nowMs, back_, host_, buffer, n);
+    }
+    while ((n = recv(back_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+      Hold(nowMs, front_, joiner_, buffer, n);
+    }
+    while (!held_.empty() && held_.begin()->first.first <= nowMs) {
+      const Datagram& d = held_.begin()->second;
+      sendto(d.socket, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&d.to),
+             sizeof d.to);
+      held_.erase(held_.begin());
+    }
+  }
+
+ private:
+  struct Datagram {
+    int socket;
+    sockaddr_in to;
+    std::vector<uint8_t> bytes;
+  };
+  static sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
+  static int Bound() {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = Loopback(0);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return s;
+  }
+  void Hold(uint64_t nowMs, int socket, sockaddr_in to, const uint8_t* data, ssize_t n) {
+    if (std::uniform_real_distribution<double>(0, 1)(random_) < line_.loss) return;
+    int delay = line_.roundTripMs / 2 +
+                std::uniform_int_distribution<int>(-line_.jitterMs, line_.jitterMs)(random_);
+    uint64_t due = nowMs + std::max(delay, 0);
+    held_.emplace(std::pair(due, sequence_++), Datagram{socket, to, {data, data + n}});
+  }
+
+  Line line_;
+  std::mt19937 random_;
+  int front_ = -1, back_ = -1;
+  sockaddr_in host_{}, joiner_{};
+  std::map<std::pair<uint64_t, uint64_t>, Datagram> held_;  // by due time, then arrival
+  uint64_t sequence_ = 0;
+};
+
+// One machine's presses: a walking key held from the press until the figure's first step on
+// that machine's screen.
+struct Presser {
+  Machine& machine;
+  int place;
+  std::vector<uint64_t> delaysMs;
+  int lost = 0;
+  int key = 0;  // down now, 0 when none
+  uint64_t pressedMs = 0;
+  int fromX = 0;
+
+  // Towards the middle from its start cell, back to the start cell from anywhere else.
+  void Press(const GameState& shown) {
+    const TPlayer& figure = shown.Players[place];
+    int start = kStartCells[place].c;
+    bool right = figure.X == start ? start < kColumns / 2 : figure.X < start;
+    key = machine.game.Players[0].Keys[right ? 1 : 0];
+    pressedMs = machine.devices.nowMs;
+    fromX = figure.X;
+    machine.devices.KeyDown(key);
+    machine.net.OnKeyDown(static_cast<uint16_t>(key));
+  }
+  void Watch(const GameState& shown) {
+    if (!key) return;
+    uint64_t held = machine.devices.nowMs - pressedMs;
+    bool stepped = shown.Players[place].X != fromX;
+    if (!stepped && held < kGiveUpMs) return;
+    if (stepped) {
+      delaysMs.push_back(held);
+    } else {
+      ++lost;
+    }
+    machine.devices.KeyUp(key);
+    key = 0;
+  }
+};
+
+struct Figures {
+  double mean = 0;
+  uint64_t ninety = 0, worst = 0;
+};
+
+Figures Summary(std::vector<uint64_t> ms) {
+  Figures f;
+  if (ms.empty()) return f;
+  std::sort(ms.begin(), ms.end());
+  for (uint64_t m : ms) f.mean += static_cast<double>(m);
+  f.mean /= static_cast<double>(ms.size());
+  f.ninety = ms[(ms.size() * 9 + 9) / 10 - 1];
+  f.worst = ms.back();
+  return f;
+}
+
+class Bench : public Session {
+ public:
+  explicit Bench(Line line) : line_(line) {
+    dir.Write("Levels/Level1.ptl", std::vector<uint8_t>(kCells, 0));
+  }
+  // Both machines and the relay one ms on, ENet's clock with them.
+  void Step() {
+    ++nowMs_;
+    // Again before each machine: real time creeps into ENet's clock while one runs.
+    SetNetClock(nowMs_);
+    host.Advance(1);
+    if (relay_) relay_->Pump(nowMs_);
+    SetNetClock(nowMs_);
+    joiner.Advance(1);
+    if (relay_) relay_->Pump(nowMs_);
+  }
+  // `startMs`: when, in the host's 120 ms sampling cycle, its start button is pressed. That
+  // sets the time from each sample to the next frame, which every step waits for.
+  bool Run(int presses, int startMs) {
+    SetNetClock(nowMs_);
+    for (int i = 0; i < startMs; ++i) Step();
+    host.net.Preset(kNetHost, "0");
+    host.net.OnButtonClick(1);
+    if (!host.net.host()) return false;
+    relay_ = std::make_unique<VirtualRelay>(host.net.host()->Port(), line_, 26);
+    Join("127.0.0.1:" + std::to_string(relay_->Port()));
+    for (int i = 0; i < 20000 && !(joiner.net.replay() && host.game.GameScreen == scrPlay &&
+                                   Replayed().GameScreen == scrPlay);
+         ++i) {
+      if (i % 10 == 0) HostKeys();
+      Step();
+    }
+    host.devices.keysDown.clear();
+    if (!joiner.net.replay() || host.game.GameScreen != scrPlay) return false;
+    // The figures have stood still a moment: their first steps are not what is measured.
+    for (int i = 0; i < 500; ++i) Step();
+    Presser onHost{host, 0}, onJoiner{joiner, 1};
+    for (int n = 0; n < presses; ++n) {
+      onHost.Press(host.game);
+      onJoiner.Press(Replayed());
+      for (uint64_t ms = 0; ms < kPressEveryMs; ++ms) {
+        Step();
+        if (!joiner.net.replay()) {
+          std::fprintf(stderr, "ended after %d presses: %s\n", n,
+                       joiner.net.Network()->Message.c_str());
+          return false;
+        }
+        onHost.Watch(host.game);
+        onJoiner.Watch(Replayed());
+      }
+    }
+    hostMs_ = std::move(onHost.delaysMs);
+    joinerMs_ = std::move(onJoiner.delaysMs);
+    lost_ = onHost.lost + onJoiner.lost;
+    return host.game.GameScreen == scrPlay;
+  }
+  void Print() const {
+    Figures h = Summary(hostMs_), j = Summary(joinerMs_);
+    std::printf(
+        "| %3d ms | ±%2d ms | %2.0f %% | %5.1f / %3llu / %3llu | %5.1f / %3llu / %3llu | %5.1f | "
+        "%d |\n",
+        line_.roundTripMs, line_.jitterMs, line_.loss * 100, h.mean,
+        static_cast<unsigned long long>(h.ninety), static_cast<unsigned long long>(h.worst), j.mean,
+        static_cast<unsigned long long>(j.ninety), static_cast<unsigned long long>(j.worst),
+        j.mean - h.mean, lost_);
+  }
+
+ private:
+  Line line_;
+  uint64_t nowMs_ = 1000;
+  std::unique_ptr<VirtualRelay> relay_;
+  std::vector<uint64_t> hostMs_, joinerMs_;
+  int lost_ = 0;
+};
+
+}  // namespace
+}  // namespace tillo::test
+
+int main(int argc, char** argv) {
+  using namespace tillo::test;
+  int presses = argc > 1 ? std::atoi(argv[1]) : 120;
+  int startMs = argc > 2 ? std::atoi(argv[2]) : 13;
+  std::printf(
+      "| round trip | jitter | loss | host's figure: mean / 90 %% / worst (ms) | joined "
+      "machine's figure | difference of means (ms) | presses without a step |\n"
+      "|---|---|---|---|---|---|---|\n");
+  int failed = 0;
+  for (int rtt : {20, 100, 200}) {
+    for (Line line : {Line{rtt, 0, 0}, Line{rtt, 20, 0}, Line{rtt, 20, 0.05}}) {
+      Bench bench(line);
+      if (!bench.Run(presses, startMs)) {
+        std::printf("| %d ms | %d ms | %.0f %% | the session did not last |\n", rtt, line.jitterMs,
+                    line.loss * 100);
+        ++failed;
+        continue;
+      }
+      bench.Print();
+      std::fflush(stdout);
+    }
+  }
+  return failed ? 1 : 0;
+}
