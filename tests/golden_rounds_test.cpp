@@ -1,9 +1,11 @@
-// Golden rounds: scripted sessions recorded once as journals (tests/golden/*.tlj) with the line
-// a headless replay of each gave (tests/golden/expected.txt). Replaying them under today's rules
-// must give the same lines: any change to what the rules do with the same inputs shows as
-// another state, or as a journal that no longer fits.
+// Golden rounds: scripted sessions recorded once as journals with the line a headless replay of
+// each gave (tests/golden/expected.txt). Replaying them under today's rules must give the same
+// lines: any change to what the rules do with the same inputs shows as another state, or as a
+// journal that no longer fits. The journals of 0.55 (tests/golden/*.tlj, the first format) are
+// kept as they are for good; this format's journals of the scripts lie in tests/golden/v2/.
 //
-// After a deliberate change of the rules, record them anew and review the diff of expected.txt:
+// After a deliberate change of the rules (a change of the game, said in its commit), record this
+// format's journals anew and review the diff of expected.txt:
 //   TILLO_WRITE_GOLDEN=tests/golden build/tests/journal_tests --gtest_filter='GoldenRounds.*'
 //
 // Beside each journal lie what its replay shows and sounds: NAME.frames, a digest of every
