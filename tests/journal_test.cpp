@@ -458,7 +458,9 @@ TEST(StateSnapshot, IsReadFieldByFieldWithDefaultsForWhatItLacks) {
     c.edit(edited);
     std::vector<uint8_t> bytes = JoinSnapshot(edited);
     bytes.insert(bytes.end(), c.after.begin(), c.after.end());
-    GameState loaded;
+    GameState loaded;  // a state played on, not a fresh one
+    loaded.Round = 9;
+    loaded.Wins = {9, 9, 9, 9};
     Timers loadedTimers;
     std::string error = LoadState(bytes, kThisLayout, loaded, loadedTimers);
     if (c.error.empty()) {
