@@ -273,7 +273,6 @@ struct TaggedLoader {
 };
 
 // Values the game indexes with or walks by; the game itself never leaves these ranges.
-// Values the game indexes with or walks by; the game itself never leaves these ranges.
 bool InRange(const GameState& s) {
   if (s.GameScreen > scrCredits || s.EditorDialog > dlgConfirmUnfair || s.Language > 1 ||
       s.LastPlayer >= kPlayers)
@@ -336,7 +335,7 @@ std::string LoadState(std::span<const uint8_t> bytes, StateLayout layout, GameSt
   if (!error.empty()) return error;
   if (!InRange(s)) return "a value is out of the game's range";
   if (std::string option = OptionOutsideChoices(s.Options); !option.empty())
-    return "the option " + option + " is not one of its choices";
+    return "the option " + option + ", not one of its choices";
   return "";
 }
 
