@@ -82,6 +82,8 @@ class Replayer : public Display,
   uint64_t Events() const { return events_; }  // delivered so far
   // The journal's format and state layout: what its state hashes cover.
   StateLayout layout() const { return layout_; }
+  // The timer whose tick the last event was, if it was one.
+  std::optional<TimerId> LastTick() const { return lastTick_; }
   // Text drawn over every replayed frame (the replay mark), "" for none.
   void SetMark(const std::string& mark) { mark_ = mark; }
 
@@ -154,6 +156,7 @@ class Replayer : public Display,
   std::string origin_;  // "recorded by ...: " for a journal of another build, else ""
   uint64_t events_ = 0, frames_ = 0;
   Tag eventTag_ = Tag::Create;
+  std::optional<TimerId> lastTick_;
   std::vector<bool> keys_;
   size_t nextKey_ = 0;
   bool drawing_ = false, closed_ = false, finished_ = false;
