@@ -1,5 +1,6 @@
 #include "frontend/game_options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>

@@ -379,7 +379,7 @@ TEST(GoldenRounds, EveryRoundTickRunsAgainFromItsSavedStateAlike) {
       ++checked;
     }
     EXPECT_EQ(replay.error(), "") << name;
-    if (!name.ends_with("editor")) EXPECT_GT(checked, 100) << name;
+    if (!name.ends_with("editor")) EXPECT_GT(checked, 50) << name;  // a won round: 85 ticks
   }
 }
 
