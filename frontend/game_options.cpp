@@ -1,5 +1,6 @@
 #include "frontend/game_options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -142,16 +143,32 @@ void ShowGameOptions(Game& g) {
 }
 
 void SelectGameOption(Game& g, int row, int value) {
-  if (row < 0 || row >= kOptionRows) return;
+  if (row < 0 || row >= kOptionRows || !IsOptionChoice(row, value)) return;
   const OptionDef& def = kOptionDefs[row];
-  if (def.choices.empty()) {
-    if (value < 0 || value > 100) return;
-    g.Options.*def.field = static_cast<uint8_t>(value);
-  } else {
-    if (value < 0 || value >= static_cast<int>(def.choices.size())) return;
-    g.Options.*def.field = def.choices[value].value;
-  }
+  g.Options.*def.field =
+      def.choices.empty() ? static_cast<uint8_t>(value) : def.choices[value].value;
   g.Controls.OptionRows[row].Value = value;
+}
+
+bool IsOptionChoice(int row, int64_t value) {
+  const OptionDef& def = kOptionDefs[row];
+  return value >= 0 && value <= (def.choices.empty() ? 100 : int64_t(def.choices.size()) - 1);
+}
+
+const char* OptionName(int row) {
+  return kOptionDefs[row].name;
+}
+
+std::string OptionOutsideChoices(const GameOptions& options) {
+  for (const OptionDef& def : kOptionDefs) {
+    uint8_t value = options.*def.field;
+    bool known =
+        def.choices.empty()
+            ? value <= 100
+            : std::ranges::any_of(def.choices, [&](const Choice& c) { return c.value == value; });
+    if (!known) return std::string(def.name) + " holds " + std::to_string(value);
+  }
+  return "";
 }
 
 }  // namespace tillo

@@ -2,6 +2,9 @@
 // window's language, changed there one event at a time and written back by the start button.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "state/game.h"
 
 namespace tillo {
@@ -17,5 +20,12 @@ void LoadCpuPlaces(Game& g);
 void ShowGameOptions(Game& g);
 // A change in row `row` of the settings window; values outside the row's choices are ignored.
 void SelectGameOption(Game& g, int row, int value);
+// Whether `value` is one of row `row`'s control values (a choice's index, or a slider's value).
+bool IsOptionChoice(int row, int64_t value);
+// The option's name in tillo.ini, e.g. "music".
+const char* OptionName(int row);
+// For options from outside (a journal, a host): the first option whose value the game never
+// sets, as "music holds 255"; "" when all are the game's own.
+std::string OptionOutsideChoices(const GameOptions& options);
 
 }  // namespace tillo

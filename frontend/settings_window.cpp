@@ -9,6 +9,8 @@
 #include "levels/level_files.h"
 
 namespace tillo {
+
+const char kVersion[] = TILLO_VERSION;
 namespace {
 
 constexpr int kTextPlayer = 11, kTextGroup = 17, kTextFullScreen = 18, kTextLanguage = 19,
@@ -58,7 +60,7 @@ void CreateTimers(Game& g) {
 void FormCreate(Game& g) {
   CreateTimers(g);
   g.Random.Seed(g.platform.system.Counter());
-  g.Controls.Caption = std::string("PLUVEN Tillo ") + kVersion;
+  g.Controls.Caption = std::string("PLUVEN Tillo ") + kShownVersion;
   g.AppDir = g.platform.system.ProgramFolder();
   LoadSettings(g);
   LoadGameOptions(g);

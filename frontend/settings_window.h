@@ -5,7 +5,11 @@
 
 namespace tillo {
 
-inline constexpr char kVersion[] = "0.55";
+// The version of this build (the project's version in CMake): what --version says, what a
+// journal is recorded by, what the machines of a network session must share.
+extern const char kVersion[];
+// The version the window's caption and the headings show, the specified game's.
+inline constexpr char kShownVersion[] = "0.55";
 inline constexpr uint32_t kBombenCatchUpTicks = 3;  // 120 ms of fuse time
 
 void FormCreate(Game& g);

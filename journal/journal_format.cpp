@@ -120,35 +120,42 @@ std::string JournalReader::String() {
   return {b.begin(), b.end()};
 }
 
+std::string JournalHeader::Origin() const {
+  return "recorded by Tillo " + gameVersion + " (journal format " + std::to_string(layout.format) +
+         ")";
+}
+
 void WriteHeader(JournalWriter& w, const std::string& gameVersion,
                  std::span<const uint8_t> snapshot, uint64_t startMs) {
   w.bytes.insert(w.bytes.end(), std::begin(kJournalMagic), std::end(kJournalMagic));
   w.U8(kJournalFormat);
   w.String(gameVersion);
+  w.Varint(kStateFields);
   w.Bytes(snapshot);
   w.Varint(startMs);
 }
 
-std::optional<JournalHeader> ReadHeader(JournalReader& r, const std::string& gameVersion) {
+std::optional<JournalHeader> ReadHeader(JournalReader& r) {
   for (char c : kJournalMagic) {
     if (r.U8() != static_cast<uint8_t>(c)) {
       r.Fail("not a Tillo journal");
       return std::nullopt;
     }
   }
-  uint8_t format = r.U8();
-  if (r.ok() && format != kJournalFormat) {
-    r.Fail(format > kJournalFormat ? "the journal is from a newer version of the game"
-                                   : "the journal's format is unknown");
-    return std::nullopt;
-  }
   JournalHeader h;
+  h.layout.format = r.U8();
   h.gameVersion = r.String();
-  if (r.ok() && h.gameVersion != gameVersion) {
-    r.Fail("the journal was recorded by game version " + h.gameVersion + ", this is " +
-           gameVersion);
+  if (!r.ok()) return std::nullopt;
+  if (h.layout.format == 0 || h.layout.format > kJournalFormat) {
+    r.Fail(h.Origin() + ", a format this version cannot read");
     return std::nullopt;
   }
+  uint64_t fields = h.layout.format == 1 ? kFirstFormatFields : r.Varint();
+  if (r.ok() && (fields == 0 || fields > UINT32_MAX)) {
+    r.Fail(h.Origin() + ": its state layout is damaged");
+    return std::nullopt;
+  }
+  h.layout.fields = static_cast<uint32_t>(fields);
   std::span<const uint8_t> snapshot = r.Bytes();
   if (!r.ok()) return std::nullopt;
   h.snapshot.assign(snapshot.begin(), snapshot.end());

@@ -1,6 +1,6 @@
-// The journal file: a header (magic, format version, game version, the state the journal starts
-// from), then one record per event that entered the game and per answer the game received,
-// in order, then an end record with the final state's hash and a checksum. Format in
+// The journal file: a header (magic, format version, game version, state layout, the state the
+// journal starts from), then one record per event that entered the game and per answer the game
+// received, in order, then an end record with the final state's hash and a checksum. Format in
 // docs/journal.md.
 #pragma once
 
@@ -14,7 +14,17 @@
 namespace tillo {
 
 inline constexpr char kJournalMagic[8] = {'T', 'I', 'L', 'L', 'O', 'J', 'N', 'L'};
-inline constexpr uint8_t kJournalFormat = 1;
+// The format this build writes; it reads every format from the first on.
+inline constexpr uint8_t kJournalFormat = 2;
+// The state fields a snapshot may hold are numbered (journal/state_snapshot.cpp); a layout is the
+// highest number it knows. The first format's snapshots hold fields 1 to 98, in order.
+inline constexpr uint32_t kStateFields = 98;
+inline constexpr uint32_t kFirstFormatFields = 98;
+struct StateLayout {
+  uint8_t format = kJournalFormat;
+  uint32_t fields = kStateFields;
+};
+inline constexpr StateLayout kThisLayout{};
 // A round of an hour is well under a megabyte; anything far larger is not one of ours.
 inline constexpr size_t kMaxJournalBytes = 64 << 20;
 
@@ -103,15 +113,20 @@ class JournalReader {
 // What the header holds.
 struct JournalHeader {
   std::string gameVersion;
+  StateLayout layout;
   std::vector<uint8_t> snapshot;  // the state the journal starts from
   uint64_t startMs = 0;           // the window clock at that state; events count from it
+  // "recorded by Tillo 0.55 (journal format 1)", for a journal this build cannot replay
+  std::string Origin() const;
 };
 
+// Writes this build's format and state layout.
 void WriteHeader(JournalWriter& w, const std::string& gameVersion,
                  std::span<const uint8_t> snapshot, uint64_t startMs);
-// Checks magic, format and game version and reads the header; the reader stands at the first
-// record after it. An error names what is wrong.
-std::optional<JournalHeader> ReadHeader(JournalReader& r, const std::string& gameVersion);
+// Checks magic and format and reads the header; the reader stands at the first record after
+// it. An error names what is wrong. Every format starts with the magic, the format and the game
+// version, so that a journal of a format this build does not read can still be named.
+std::optional<JournalHeader> ReadHeader(JournalReader& r);
 
 // The end record: the final state's hash and the checksum of every byte before the record.
 void WriteEnd(JournalWriter& w, uint64_t stateHash);

@@ -5,6 +5,7 @@
 
 #include "core/startup.h"
 #include "draw/overlays.h"
+#include "frontend/game_options.h"
 #include "frontend/settings_window.h"
 #include "journal/state_snapshot.h"
 #include "platform/file_io.h"
@@ -58,14 +59,24 @@ bool Replayer::Begin() {
     if (!CheckEnd(journal_, expectedHash_, error_)) return false;
     r_ = JournalReader(journal_.first(journal_.size() - kEndRecordSize));
   }
-  std::optional<JournalHeader> header = ReadHeader(r_, kVersion);
+  std::optional<JournalHeader> header = ReadHeader(r_);
   if (!header) {
     error_ = r_.error();
     return false;
   }
+  layout_ = header->layout;
+  bool thisBuild = header->gameVersion == kVersion && layout_.format == kJournalFormat;
+  // Machines of a session run the same build; a kept round of an older one replays as long as
+  // the rules it used are the same, and says where it is from when it does not.
+  if (live_ && !thisBuild) {
+    error_ =
+        "the journal was recorded by game version " + header->gameVersion + ", this is " + kVersion;
+    return false;
+  }
+  if (!thisBuild) origin_ = header->Origin() + ": ";
   game_ = std::make_unique<Game>(platform_);
-  if (!LoadState(header->snapshot, *game_, timers_)) {
-    error_ = "the journal's starting state is damaged";
+  if (std::string why = LoadState(header->snapshot, layout_, *game_, timers_); !why.empty()) {
+    error_ = origin_ + "the journal's starting state cannot be played: " + why;
     return false;
   }
   nowMs_ = header->startMs;
@@ -75,7 +86,7 @@ bool Replayer::Begin() {
 
 void Replayer::Mismatch(const std::string& what) {
   if (!error_.empty()) return;
-  error_ = "event " + std::to_string(events_) + " (" + Named(eventTag_) + "): " + what;
+  error_ = origin_ + "event " + std::to_string(events_) + " (" + Named(eventTag_) + "): " + what;
   if (!r_.ok()) error_ += " (" + r_.error() + ")";
   r_.Fail(error_);
 }
@@ -85,8 +96,8 @@ bool Replayer::Step() {
   if (r_.AtEnd()) {
     if (live_) return false;  // the next records are still on their way
     finished_ = true;
-    if (checkEnd_ && StateHash(*game_) != expectedHash_) {
-      error_ = "after event " + std::to_string(events_) +
+    if (checkEnd_ && StateHash(*game_, layout_) != expectedHash_) {
+      error_ = origin_ + "after event " + std::to_string(events_) +
                ": the game's state differs from the recorded one at the end";
     }
     return false;
@@ -153,8 +164,13 @@ bool Replayer::Step() {
       break;
     case Tag::GameOption: {
       int64_t row = r_.Signed(), value = r_.Signed();
-      if (row < 0 || row >= kOptionRows || value < 0 || value > 100) {
+      if (row < 0 || row >= kOptionRows) {
         Mismatch("the journal sets a game option the window does not have");
+        return false;
+      }
+      if (!IsOptionChoice(static_cast<int>(row), value)) {
+        Mismatch("the journal sets the option " + std::string(OptionName(static_cast<int>(row))) +
+                 " to " + std::to_string(value) + ", not one of its choices");
         return false;
       }
       g.OnOptionSelect(static_cast<int>(row), static_cast<int>(value));
@@ -166,7 +182,8 @@ bool Replayer::Step() {
   if (nextKey_ < keys_.size()) Mismatch("the journal holds key states the game did not read");
   if (r_.Peek() == static_cast<int>(Tag::Hash)) {
     r_.U8();
-    if (r_.U64() != QuickHash(g)) Mismatch("the game's state differs from the recorded one");
+    if (r_.U64() != QuickHash(g, layout_))
+      Mismatch("the game's state differs from the recorded one");
   }
   if (!r_.ok()) Mismatch("the journal is damaged");
   return error_.empty();
@@ -330,7 +347,8 @@ bool ReplayHeadless(const std::string& path, std::string& line) {
   const Game& g = replay.game();
   char text[96];
   std::snprintf(text, sizeof text, "winner %d frames %" PRIu64 " state %016" PRIX64,
-                g.GameScreen == scrWinner ? g.Winner : 0, replay.Frames(), StateHash(g));
+                g.GameScreen == scrWinner ? g.Winner : 0, replay.Frames(),
+                StateHash(g, replay.layout()));
   line = text;
   return true;
 }

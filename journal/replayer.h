@@ -80,6 +80,8 @@ class Replayer : public Display,
   const std::string& error() const { return error_; }
   uint64_t Frames() const { return frames_; }
   uint64_t Events() const { return events_; }  // delivered so far
+  // The journal's format and state layout: what its state hashes cover.
+  StateLayout layout() const { return layout_; }
   // The timer whose tick the last event was, if it was one.
   std::optional<TimerId> LastTick() const { return lastTick_; }
   // Text drawn over every replayed frame (the replay mark), "" for none.
@@ -150,6 +152,8 @@ class Replayer : public Display,
   Timers timers_;
   uint64_t nowMs_ = 0;
   uint64_t expectedHash_ = 0;
+  StateLayout layout_;
+  std::string origin_;  // "recorded by ...: " for a journal of another build, else ""
   uint64_t events_ = 0, frames_ = 0;
   Tag eventTag_ = Tag::Create;
   std::optional<TimerId> lastTick_;

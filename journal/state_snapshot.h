@@ -5,22 +5,28 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "journal/journal_format.h"
 #include "platform/timers.h"
 #include "state/game_state.h"
 
 namespace tillo {
 
+// The state in this build's format: each field by its number (see docs/journal.md).
 std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers);
-// False when the bytes are not a whole state; `s` and `timers` may then be half set.
-bool LoadState(std::span<const uint8_t> bytes, GameState& s, Timers& timers);
+// Reads a snapshot of a journal with `layout`: a field it lacks keeps its default. Returns ""
+// when the bytes are a whole state the game can play from, else why not; `s` and `timers` may
+// then be half set.
+std::string LoadState(std::span<const uint8_t> bytes, StateLayout layout, GameState& s,
+                      Timers& timers);
 
-// A hash of every field of the state (not the timers): equal states give equal hashes on every
-// machine.
-uint64_t StateHash(const GameState& s);
+// A hash of the state's fields (not the timers) that a journal with `layout` knows, leaving out
+// those that do not change play: equal states give equal hashes on every machine, and a journal
+// of an older version gives the hash it recorded as long as the rules are the same.
+uint64_t StateHash(const GameState& s, StateLayout layout = kThisLayout);
 // The same for everything but the random generator, whose state only the slow text form
 // shows: cheap enough to check after every input sample.
-uint64_t QuickHash(const GameState& s);
-
+uint64_t QuickHash(const GameState& s, StateLayout layout = kThisLayout);
 }  // namespace tillo

@@ -1,9 +1,11 @@
-// Golden rounds: scripted sessions recorded once as journals (tests/golden/*.tlj) with the line
-// a headless replay of each gave (tests/golden/expected.txt). Replaying them under today's rules
-// must give the same lines: any change to what the rules do with the same inputs shows as
-// another state, or as a journal that no longer fits.
+// Golden rounds: scripted sessions recorded once as journals with the line a headless replay of
+// each gave (tests/golden/expected.txt). Replaying them under today's rules must give the same
+// lines: any change to what the rules do with the same inputs shows as another state, or as a
+// journal that no longer fits. The journals of 0.55 (tests/golden/*.tlj, the first format) are
+// kept as they are for good; this format's journals of the scripts lie in tests/golden/v2/.
 //
-// After a deliberate change of the rules, record them anew and review the diff of expected.txt:
+// After a deliberate change of the rules (a change of the game, said in its commit), record this
+// format's journals anew and review the diff of expected.txt:
 //   TILLO_WRITE_GOLDEN=tests/golden build/tests/journal_tests --gtest_filter='GoldenRounds.*'
 //
 // Beside each journal lie what its replay shows and sounds: NAME.frames, a digest of every
@@ -167,20 +169,81 @@ void Editor(RecordedGame& r) {
   r.Wait(300);
 }
 
+// Four players at random on the first level until the round is decided; the journal ends on
+// the winner screen. The seed picks who wins.
+void RoundWonAtRandom(RecordedGame& r, uint32_t seed) {
+  std::mt19937 random(seed);
+  ToSetUp(r);
+  r.Press(VK_RETURN);
+  r.PlayRandomly(random, 120000, 30);
+  r.Wait(1000);
+}
+
+// A match to three wins between two players, with a pause, the death beat and sudden death
+// after 60 s: the first round stands still until the field closes in, the others are played at
+// random, one paused on the way, to the winner screen of the match's last round.
+void MatchWithOptions(RecordedGame& r) {
+  constexpr int kMatchTo3[] = {0, 1}, kAfter60s[] = {1, 1}, kPauseOn[] = {4, 1}, kBeatOn[] = {3, 1};
+  constexpr int kKeyP = 'P';
+  std::mt19937 random(5);
+  r.Create();
+  for (const int* option : {kMatchTo3, kAfter60s, kPauseOn, kBeatOn})
+    r.Option(option[0], option[1]);
+  r.StartToMenu();
+  r.Press(VK_RETURN);
+  for (int i = 0; i < 2; ++i) {  // four players down to two
+    r.Hold({kP2Left}, 130);
+    r.Wait(250);
+  }
+  r.Press(VK_RETURN);
+  Game& g = r.game();
+  for (int s = 0; s < 200 && g.GameScreen == scrPlay; ++s) r.Wait(1000);
+  for (int round = 2; round < 20 && *std::max_element(g.Wins.begin(), g.Wins.end()) < 3; ++round) {
+    r.Wait(500);
+    r.Press(VK_RETURN);  // the next round of the match
+    if (round == 2) {
+      r.PlayRandomly(random, 2000, 30);
+      r.Press(kKeyP);
+      r.Hold({kPlayerKeys[0][0], kPlayerKeys[1][4]}, 1500);  // nothing moves in the pause
+      r.Press(kKeyP);
+    }
+    r.PlayRandomly(random, 120000, 30);
+    r.Wait(2000);  // the beat, then the winner screen
+  }
+}
+
 const std::map<std::string, void (*)(RecordedGame&)> kScripts = {
     {"menus_and_escape", MenusAndEscape},
     {"joystick_round", JoystickRound},
     {"chains_on_every_level", ChainsOnEveryLevel},
     {"editor", Editor},
+    {"won_by_1", [](RecordedGame& r) { RoundWonAtRandom(r, 4); }},
+    {"won_by_2", [](RecordedGame& r) { RoundWonAtRandom(r, 3); }},
+    {"won_by_3", [](RecordedGame& r) { RoundWonAtRandom(r, 2); }},
+    {"won_by_4", [](RecordedGame& r) { RoundWonAtRandom(r, 5); }},
+    {"match_with_options", MatchWithOptions},
 };
+
+// Journals of 0.55 (the first format), kept as they were recorded: every later build must
+// replay them to the same lines, pictures and sounds. They are never recorded anew.
+const std::vector<std::string> kFirstFormatGoldens = {"chains_on_every_level", "editor",
+                                                      "joystick_round", "menus_and_escape"};
+// This build's journals of the scripts lie beside them, in their own folder.
+constexpr char kScriptsFolder[] = "v2/";
+
+std::vector<std::string> Goldens() {
+  std::vector<std::string> names = kFirstFormatGoldens;
+  for (const auto& [name, script] : kScripts) names.push_back(kScriptsFolder + name);
+  return names;
+}
 
 std::string GoldenPath(const std::string& name) {
   return std::string(TILLO_GOLDEN_DIR) + "/" + name;
 }
 
-std::map<std::string, std::string> ExpectedLines() {
+std::map<std::string, std::string> ExpectedLines(const std::string& folder = TILLO_GOLDEN_DIR) {
   std::map<std::string, std::string> lines;
-  std::ifstream in(GoldenPath("expected.txt"));
+  std::ifstream in(folder + "/expected.txt");
   std::string name, line;
   while (in >> name && std::getline(in >> std::ws, line)) lines[name] = line;
   return lines;
@@ -188,8 +251,12 @@ std::map<std::string, std::string> ExpectedLines() {
 
 TEST(GoldenRounds, ReplayAsRecorded) {
   if (const char* folder = std::getenv("TILLO_WRITE_GOLDEN")) {
+    std::map<std::string, std::string> kept = ExpectedLines(folder);
     std::ofstream expected(std::string(folder) + "/expected.txt");
-    for (const auto& [name, script] : kScripts) {
+    for (const std::string& name : kFirstFormatGoldens)
+      expected << name << " " << kept[name] << "\n";
+    for (const auto& [script_name, script] : kScripts) {
+      std::string name = kScriptsFolder + script_name;
       RecordedGame r(TILLO_GAME_DIR);
       script(r);
       std::vector<uint8_t> journal = r.Journal();
@@ -204,11 +271,11 @@ TEST(GoldenRounds, ReplayAsRecorded) {
     GTEST_SKIP() << "golden rounds written to " << folder;
   }
   std::map<std::string, std::string> expected = ExpectedLines();
-  ASSERT_EQ(expected.size(), kScripts.size()) << "tests/golden/expected.txt is incomplete";
-  for (const auto& [name, want] : expected) {
+  for (const std::string& name : Goldens()) {
+    ASSERT_TRUE(expected.contains(name)) << "tests/golden/expected.txt has no line for " << name;
     std::string line;
     ReplayHeadless(GoldenPath(name + ".tlj"), line);
-    EXPECT_EQ(line, want) << name;
+    EXPECT_EQ(line, expected[name]) << name;
   }
 }
 
@@ -265,7 +332,7 @@ Outputs ReplayOutputsOf(const std::string& name) {
 
 TEST(GoldenRounds, PicturesAndSoundsAsRecorded) {
   const char* folder = std::getenv("TILLO_WRITE_GOLDEN_OUTPUTS");
-  for (const auto& [name, script] : kScripts) {
+  for (const std::string& name : Goldens()) {
     Outputs got = ReplayOutputsOf(name);
     if (folder) {
       WriteLines(std::string(folder) + "/" + name + ".frames", got.frames);
@@ -285,7 +352,7 @@ TEST(GoldenRounds, PicturesAndSoundsAsRecorded) {
 // sounds), and a second run from the same copy gives it too. A rule that kept something of its
 // own between calls, or drawing that changed the state, would part them.
 TEST(GoldenRounds, EveryRoundTickRunsAgainFromItsSavedStateAlike) {
-  for (const auto& [name, script] : kScripts) {
+  for (const std::string& name : Goldens()) {
     std::vector<uint8_t> journal = FileBytes(GoldenPath(name + ".tlj"));
     NullOutputs nothing;
     Replayer replay(journal, nothing.outputs());
@@ -312,24 +379,37 @@ TEST(GoldenRounds, EveryRoundTickRunsAgainFromItsSavedStateAlike) {
       ++checked;
     }
     EXPECT_EQ(replay.error(), "") << name;
-    if (name != "editor") {
-      EXPECT_GT(checked, 100) << name;
+    if (!name.ends_with("editor")) {
+      EXPECT_GT(checked, 50) << name;  // a won round: 85 ticks
     }
   }
 }
 
-// The scripts, played again on today's build, must make today's journals byte for byte: the
-// recorder, the game's reads and their order have not moved.
+// The scripts, played again on today's build, must make this format's journals byte for byte:
+// the recorder, the game's reads and their order have not moved.
 TEST(GoldenRounds, ScriptsRecordTheSameJournals) {
   for (const auto& [name, script] : kScripts) {
     RecordedGame r(TILLO_GAME_DIR);
     script(r);
-    std::vector<uint8_t> golden = FileBytes(GoldenPath(name + ".tlj"));
+    std::vector<uint8_t> golden = FileBytes(GoldenPath(kScriptsFolder + name + ".tlj"));
     std::vector<uint8_t> journal = r.Journal();
     auto [g, j] = std::mismatch(golden.begin(), golden.end(), journal.begin(), journal.end());
     EXPECT_TRUE(g == golden.end() && j == journal.end())
         << name << ": the journals part at byte " << (g - golden.begin()) << " of " << golden.size()
         << " (recorded " << journal.size() << ")";
+  }
+}
+
+// A journal of this format and one of 0.55 of the same script are the same game: the same
+// pictures and sounds.
+TEST(GoldenRounds, BothFormatsOfAScriptShowAndSoundTheSame) {
+  for (const std::string& name : kFirstFormatGoldens) {
+    for (const char* outputs : {".frames", ".sounds"}) {
+      EXPECT_EQ(FirstDifference(FileLines(GoldenPath(name + outputs)),
+                                FileLines(GoldenPath(kScriptsFolder + name + outputs))),
+                "")
+          << name << outputs;
+    }
   }
 }
 

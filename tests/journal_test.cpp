@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "journal/replay_files.h"
 #include "journal/replayer.h"
@@ -160,8 +162,6 @@ TEST(Journal, BadJournalsAreRefusedWithTheirReason) {
   };
   auto damaged = good;
   damaged[good.size() / 2] ^= 0x40;
-  std::vector<uint8_t> versionChanged = good;
-  versionChanged[sizeof kJournalMagic + 2] = '9';  // "0.55" -> "9.55"
   struct Case {
     const char* name;
     std::vector<uint8_t> journal;
@@ -173,8 +173,11 @@ TEST(Journal, BadJournalsAreRefusedWithTheirReason) {
        "cut short"},
       {"a byte damaged", damaged, "damaged"},
       {"other magic", changed(0, 'X'), "not a Tillo journal"},
-      {"newer format", changed(sizeof kJournalMagic, kJournalFormat + 1), "newer version"},
-      {"other game version", Resealed(versionChanged, hash), "game version 9.55"},
+      {"newer format", changed(sizeof kJournalMagic, kJournalFormat + 1),
+       "recorded by Tillo " + std::string(kVersion) +
+           " (journal format 3), a format this "
+           "version cannot read"},
+      {"format 0", changed(sizeof kJournalMagic, 0), "(journal format 0), a format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,13 +191,14 @@ TEST(Journal, BadJournalsAreRefusedWithTheirReason) {
 TEST(Journal, AJournalsStringsReachTheTerminalEscaped) {
   RecordedGame r(TILLO_GAME_DIR);
   std::vector<uint8_t> journal = ShortSession(r);
-  const char clear[] = "\x1b[2J";  // as long as "0.55"
+  const char clear[] = "\x1b[2J";  // as long as the version
+  ASSERT_EQ(std::string(kVersion).size(), 4u);
   std::copy(clear, clear + 4, journal.begin() + sizeof kJournalMagic + 2);
   TempDir dir;
-  dir.Write("crafted.tlj", Resealed(journal, StateHash(r.game())));
+  dir.Write("crafted.tlj", Resealed(journal, StateHash(r.game()) + 1));  // and does not fit
   std::string line;
   ASSERT_FALSE(ReplayHeadless(dir / "crafted.tlj", line));
-  EXPECT_NE(line.find("game version \\x1B[2J"), std::string::npos) << line;
+  EXPECT_NE(line.find("recorded by Tillo \\x1B[2J"), std::string::npos) << line;
   EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
 
   // The game itself prints the display's error, here from the journal.
@@ -340,6 +344,245 @@ TEST(Journal, GarbageAndMutatedJournalsNeverCrashOrHang) {
   }
   // Most mutations break the journal; a few land where the game never looks.
   EXPECT_LT(replayed, 400);
+}
+
+// A kept round of another version replays while the rules are the same; one that does not fit
+// says which version and format recorded it. Today's goldens are journals of 0.55, format 1.
+TEST(Journal, AKeptRoundOfAnotherVersionReplaysOrSaysWhereItIsFrom) {
+  RecordedGame r(TILLO_GAME_DIR);
+  const std::vector<uint8_t> journal = ShortSession(r);
+  const uint64_t hash = StateHash(r.game());
+  std::vector<uint8_t> other = journal;
+  other[sizeof kJournalMagic + 2] = '9';  // the version's first digit
+  std::string otherVersion = "9" + std::string(kVersion).substr(1);
+  std::optional<std::vector<uint8_t>> golden =
+      ReadFileStart(std::string(TILLO_GOLDEN_DIR) + "/editor.tlj", kMaxJournalBytes);
+  ASSERT_TRUE(golden);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> journal;
+    std::string error;  // its start, "" for none
+  } cases[] = {
+      {"another version, same rules", Resealed(other, hash), ""},
+      {"another version, not the same end", Resealed(other, hash + 1),
+       "recorded by Tillo " + otherVersion + " (journal format 2): after event "},
+      {"this version, not the same end", Resealed(journal, hash + 1), "after event "},
+      {"0.55 in the first format, not the same end", Resealed(*golden, 1),
+       "recorded by Tillo 0.55 (journal format 1): after event "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replayed replay = Replay(c.journal);
+    EXPECT_TRUE(replay.error.starts_with(c.error) && replay.error.empty() == c.error.empty())
+        << replay.error;
+    EXPECT_GT(replay.frames, 100u);
+  }
+}
+
+// A snapshot's fields by their numbers, each as it is in the bytes: key (number << 1, low bit
+// for a field that does not change play), then its content.
+using SnapshotFields = std::map<uint64_t, std::vector<uint8_t>>;
+
+SnapshotFields SplitSnapshot(std::span<const uint8_t> snapshot) {
+  JournalReader r(snapshot);
+  SnapshotFields fields;
+  while (r.ok() && !r.AtEnd()) {
+    uint64_t key = r.Varint();
+    std::span<const uint8_t> content = r.Bytes();
+    fields[key].assign(content.begin(), content.end());
+  }
+  return fields;
+}
+
+std::vector<uint8_t> JoinSnapshot(const SnapshotFields& fields) {
+  JournalWriter w;
+  for (const auto& [key, content] : fields) {
+    w.Varint(key);
+    w.Bytes(content);
+  }
+  return std::move(w.bytes);
+}
+
+// Keys of a few fields: the window's caption, the match's wins, the round, the mute.
+constexpr uint64_t kCaption = 52 << 1, kWins = 86 << 1, kRound = 87 << 1, kMuted = 91 << 1 | 1;
+
+TEST(StateSnapshot, IsReadFieldByFieldWithDefaultsForWhatItLacks) {
+  GameState saved;
+  saved.Round = 3;
+  saved.Wins = {1, 2, 3, 4};
+  saved.Muted = true;
+  Timers timers;
+  const SnapshotFields fields = SplitSnapshot(SaveState(saved, timers));
+  ASSERT_TRUE(fields.contains(kRound) && fields.contains(kWins) && fields.contains(kMuted));
+  JournalWriter roundAgain;
+  roundAgain.Varint(kRound);
+  roundAgain.Bytes(fields.at(kRound));
+  struct Case {
+    const char* name;
+    std::function<void(SnapshotFields&)> edit;
+    std::string error;  // a part of it, "" for none
+    uint8_t round = 3;
+    std::array<uint8_t, kPlayers> wins = {1, 2, 3, 4};
+    std::vector<uint8_t> after = {};  // bytes after the fields
+  } cases[] = {
+      {"as saved", [](SnapshotFields&) {}, ""},
+      {"a field left out takes its default", [](SnapshotFields& f) { f.erase(kRound); }, "", 0},
+      {"an array cut short keeps its last elements at their default",
+       [](SnapshotFields& f) { f[kWins].resize(2); },
+       "",
+       3,
+       {1, 2, 0, 0}},
+      {"an unknown field that does not change play is passed over",
+       [](SnapshotFields& f) { f[500 << 1 | 1] = {7}; }, ""},
+      {"an unknown field that changes play", [](SnapshotFields& f) { f[500 << 1] = {7}; },
+       "field 500 changes play and is unknown to this version"},
+      {"a field of play with more than this version has",
+       [](SnapshotFields& f) { f[kRound].push_back(1); }, "field 87 holds more"},
+      {"a field that does not change play with more",
+       [](SnapshotFields& f) { f[kMuted].push_back(1); }, ""},
+      {"a field cut inside a value",
+       [](SnapshotFields& f) {
+         f[kCaption] = {5, 'P'};
+       },
+       "field 52 is damaged"},
+      {"a field twice",
+       [](SnapshotFields&) {},
+       "field 87 is there twice",
+       3,
+       {1, 2, 3, 4},
+       roundAgain.bytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnapshotFields edited = fields;
+    c.edit(edited);
+    std::vector<uint8_t> bytes = JoinSnapshot(edited);
+    bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+    GameState loaded;  // a state played on, not a fresh one
+    loaded.Round = 9;
+    loaded.Wins = {9, 9, 9, 9};
+    Timers loadedTimers;
+    std::string error = LoadState(bytes, kThisLayout, loaded, loadedTimers);
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(loaded.Round, c.round);
+      EXPECT_EQ(loaded.Wins, c.wins);
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+// The hashes cover what changes play in the fields a journal's layout knows: a machine's own
+// volumes never tell two games apart, a field newer than a journal is not in its hashes, and a
+// journal of the first format keeps the hashes it was recorded with (over every field).
+TEST(StateSnapshot, HashesCoverThePlayFieldsAJournalsLayoutKnows) {
+  const StateLayout first{1, kFirstFormatFields}, olderLayout{2, 91};
+  struct Case {
+    const char* name;
+    std::function<void(GameState&)> change;
+    StateLayout layout;
+    bool hashChanges;
+  } cases[] = {
+      {"a figure moves", [](GameState& s) { s.Players[0].X = 5; }, kThisLayout, true},
+      {"a figure moves, older layout", [](GameState& s) { s.Players[0].X = 5; }, olderLayout, true},
+      {"muted", [](GameState& s) { s.Muted = true; }, kThisLayout, false},
+      {"music volume", [](GameState& s) { s.Options.Music = 3; }, kThisLayout, false},
+      {"effects volume", [](GameState& s) { s.Options.Effects = 3; }, kThisLayout, false},
+      {"scaling", [](GameState& s) { s.Options.IntegerScale = 1; }, kThisLayout, false},
+      {"muted, first format", [](GameState& s) { s.Muted = true; }, first, true},
+      {"a CPU place", [](GameState& s) { s.CpuPlaces[1] = true; }, kThisLayout, true},
+      {"a CPU place, a layout before it", [](GameState& s) { s.CpuPlaces[1] = true; }, olderLayout,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState before, after;
+    c.change(after);
+    EXPECT_EQ(StateHash(before, c.layout) != StateHash(after, c.layout), c.hashChanges);
+    EXPECT_EQ(QuickHash(before, c.layout) != QuickHash(after, c.layout), c.hashChanges);
+  }
+}
+
+// Option values the game never sets, from a kept round, a host's welcome or an option event of
+// a journal, are refused with the option's name; the ends of each option's choices pass.
+TEST(Journal, OptionsOutsideTheirChoicesAreRefusedWithTheirName) {
+  struct Case {
+    const char* name;
+    uint8_t GameOptions::*option;
+    uint8_t value;
+    std::string error;  // "" for none
+  } cases[] = {
+      {"match to 10", &GameOptions::Match, 10, ""},
+      {"match to 4", &GameOptions::Match, 4, "the option match holds 4"},
+      {"sudden death after 180 s", &GameOptions::TimeLimit, 180, ""},
+      {"sudden death after 61 s", &GameOptions::TimeLimit, 61, "the option timelimit holds 61"},
+      {"labels 2", &GameOptions::Labels, 2, "the option labels holds 2"},
+      {"death beat 2", &GameOptions::DeathBeat, 2, "the option deathbeat holds 2"},
+      {"pause 255", &GameOptions::Pause, 255, "the option pause holds 255"},
+      {"keys 2", &GameOptions::ResponsiveKeys, 2, "the option keys holds 2"},
+      {"scaling 2", &GameOptions::IntegerScale, 2, "the option scale holds 2"},
+      {"editor aids 2", &GameOptions::EditorAids, 2, "the option editoraids holds 2"},
+      {"music 100", &GameOptions::Music, 100, ""},
+      {"music 101", &GameOptions::Music, 101, "the option music holds 101"},
+      {"music 255", &GameOptions::Music, 255, "the option music holds 255"},
+      {"effects 255", &GameOptions::Effects, 255, "the option effects holds 255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState start;
+    start.Options.*c.option = c.value;
+    Timers timers;
+    JournalWriter header;
+    WriteHeader(header, kVersion, SaveState(start, timers), 0);
+    JournalWriter journal{header.bytes};
+    WriteEnd(journal, StateHash(start));
+
+    Replayed kept = Replay(journal.bytes);
+    NullOutputs nothing;
+    Replayer welcomed(nothing.outputs());
+    bool joined = welcomed.BeginLive(header.bytes);
+    if (c.error.empty()) {
+      EXPECT_EQ(kept.error, "");
+      EXPECT_TRUE(joined) << welcomed.error();
+    } else {
+      EXPECT_NE(kept.error.find(c.error), std::string::npos) << kept.error;
+      EXPECT_FALSE(joined);
+      EXPECT_NE(welcomed.error().find(c.error), std::string::npos) << welcomed.error();
+    }
+  }
+
+  // An option event names a row by its number and a choice by its index (a slider: its value).
+  struct Event {
+    int row, value;
+    std::string error;
+  } events[] = {
+      {0, 3, ""},
+      {0, 4, "sets the option match to 4, not one of its choices"},
+      {1, -1, "sets the option timelimit to -1"},
+      {8, 100, ""},
+      {8, 101, "sets the option music to 101"},
+      {10, 0, "a game option the window does not have"},
+  };
+  for (const Event& e : events) {
+    SCOPED_TRACE(std::to_string(e.row) + " " + std::to_string(e.value));
+    GameState start;
+    Timers timers;
+    JournalWriter w;
+    WriteHeader(w, kVersion, SaveState(start, timers), 0);
+    w.U8(static_cast<uint8_t>(Tag::GameOption));
+    w.Varint(0);
+    w.Signed(e.row);
+    w.Signed(e.value);
+    WriteEnd(w, 0);
+    Replayed replay = Replay(w.bytes);
+    if (e.error.empty()) {
+      EXPECT_EQ(replay.events, 1u);
+      EXPECT_EQ(replay.error.find("option"), std::string::npos) << replay.error;
+    } else {
+      EXPECT_NE(replay.error.find(e.error), std::string::npos) << replay.error;
+    }
+  }
 }
 
 TEST(ReplayFiles, TheNewestTwentyAreKept) {

@@ -85,7 +85,7 @@ std::vector<uint8_t> StreamHeader(const std::string& version = kVersion) {
   source.recorder.StartStream();
   std::vector<uint8_t> header = source.recorder.StreamHeader();
   JournalReader r(header);
-  std::optional<JournalHeader> h = ReadHeader(r, kVersion);
+  std::optional<JournalHeader> h = ReadHeader(r);
   JournalWriter w;
   WriteHeader(w, version, h->snapshot, h->startMs);
   return std::move(w.bytes);
@@ -118,7 +118,7 @@ TEST(NetHostileHost, AJoinerFacingAFakeHostEndsWithAMessageInTime) {
        NetWhy::NoAnswer, kWelcomeMs + 100},
       {"a welcome of another version",
        [&](RawPeer& h, int tick) {
-         if (tick == 0) h.Send(Welcome(StreamHeader("0.56")));
+         if (tick == 0) h.Send(Welcome(StreamHeader("0.54")));
        },
        NetWhy::Broken, 1000},
       {"a welcome with another magic",

@@ -14,8 +14,8 @@ namespace tillo::test {
 namespace {
 
 // The settings window's rows of the options, and the value of a choice in each.
-constexpr int kMatchRow = 0, kDeathBeatRow = 3, kPauseRow = 4;
-constexpr int kMatchTo3 = 1, kOn = 1;
+constexpr int kMatchRow = 0, kTimeLimitRow = 1, kDeathBeatRow = 3, kPauseRow = 4;
+constexpr int kMatchTo3 = 1, kAfter60s = 1, kOn = 1;
 constexpr int kKeyP = 'P', VK_PAUSE = 19;
 
 using OptionList = std::vector<std::pair<int, int>>;
@@ -144,6 +144,25 @@ TEST(OptionRounds, MatchToThreeGoesOnWithOneConfirmAndCountsTheJournalsWinners) 
       EXPECT_EQ(g.LastPlayer, 3);
     }
     EXPECT_EQ(g.GameScreen, match ? scrPlay : scrMainMenu);
+  }
+}
+
+// Nobody moves: the field closes in after the limit and decides the round. Its replays, the
+// session's and the round's own, play by the same limit.
+TEST(OptionRounds, ARoundWithATimeLimitReplaysWithThatLimit) {
+  RecordedGame r(TILLO_GAME_DIR);
+  ToRound(r, {{kTimeLimitRow, kAfter60s}});
+  Game& g = r.game();
+  for (int s = 0; s < 200 && g.GameScreen == scrPlay; ++s) r.Wait(1000);
+  ASSERT_EQ(g.GameScreen, scrWinner);
+  EXPECT_GT(g.RoundFrames, 60u * 25) << "decided by the closing field, after the limit";
+  for (const std::vector<uint8_t>& journal : {r.Journal(), *r.LastRound()}) {
+    NullOutputs nothing;
+    auto replay = Replayed(journal, nothing);
+    EXPECT_EQ(replay->game().Options.TimeLimit, 60);
+    EXPECT_EQ(replay->game().GameScreen, scrWinner);
+    EXPECT_EQ(replay->game().Winner, g.Winner);
+    EXPECT_EQ(replay->game().RoundFrames, g.RoundFrames);
   }
 }
 
