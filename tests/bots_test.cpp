@@ -120,14 +120,23 @@ TEST_F(CpuFixture, ForecastFollowsTheGameCountdownTickByTick) {
     for (const Fuse& f : c.fuses) game.FireMap(f.c, f.r) = f.value;
     Forecast forecast;
     forecast.Run(game.BlockMap, game.FireMap);
+    std::array<bool, kCells> burnt{};
     for (int t = 0; t < kForecastTicks; ++t) {
       if (t > 0) BombenTimerTimer(game);
       for (int i = 0; i < kCells; ++i) {
+        SCOPED_TRACE(testing::Message()
+                     << "tick " << t << " cell (" << i / kRows << "," << i % kRows << ")");
         bool want = IsFlame(game.FireMap.bytes[i]);
-        bool got = (forecast.flame[i] >> t) & 1;
-        ASSERT_EQ(got, want) << "tick " << t << " cell (" << i / kRows << "," << i % kRows << ")";
+        ASSERT_EQ((forecast.flame[i] >> t) & 1, want);
+        // The sets the bots search with hold the same flames, each to its last tick.
+        bool inSets = t <= forecast.lastFlame && forecast.burning[t].Has(i);
+        ASSERT_EQ(inSets, want);
+        bool lastTick = want && (t + 1 == kForecastTicks || !((forecast.flame[i] >> (t + 1)) & 1));
+        ASSERT_EQ(t <= forecast.lastFlame && forecast.lastBurning[t].Has(i), lastTick);
+        burnt[i] = burnt[i] || want;
       }
     }
+    for (int i = 0; i < kCells; ++i) EXPECT_EQ(forecast.everBurning.Has(i), burnt[i]) << i;
     EXPECT_EQ(forecast.blocksAfter, game.BlockMap);
   }
 }
