@@ -39,10 +39,11 @@ struct OptionRules : GameFixture {
     MenuActivate(g());
     StartRound(g());
   }
-  std::vector<std::string> TextsAtTop() const {
-    std::vector<std::string> out;
+  // The countdown to sudden death: the texts in its colour.
+  std::vector<DrawCall> Countdown() const {
+    std::vector<DrawCall> out;
     for (const DrawCall& d : headless.Drawn("text")) {
-      if (d.y == 8) out.push_back(d.text);
+      if (d.color == PlayerColor(1)) out.push_back(d);
     }
     return out;
   }
@@ -114,7 +115,9 @@ TEST_F(OptionRules, AClosingRingKillsWhoStandsThereAndTakesFusesAndFlames) {
   EXPECT_EQ(g().BlockMap(1, 9), 0) << "one ring every 2 s, not every frame";
 }
 
-TEST_F(OptionRules, TheHeadingCountsTheLastTenSecondsDown) {
+// The countdown has a place of its own, centred over the top of the field: at the right of the
+// heading band it ran into the heading's text ("teamPlötzlicher Tod in 7").
+TEST_F(OptionRules, TheLastTenSecondsAreCountedDownOverTheField) {
   struct Case {
     uint32_t frames;
     std::vector<std::string> want;
@@ -133,12 +136,18 @@ TEST_F(OptionRules, TheHeadingCountsTheLastTenSecondsDown) {
     g().RoundFrames = c.frames;
     headless.draws.clear();
     FrameTimerTimer(g());
-    EXPECT_EQ(TextsAtTop(), c.want);
+    std::vector<std::string> texts;
+    for (const DrawCall& d : Countdown()) {
+      texts.push_back(d.text);
+      EXPECT_GE(d.y, kFieldTop) << "below the heading band";
+      EXPECT_EQ(d.x + 10 * static_cast<int>(d.text.size()) / 2, 320) << "centred";
+    }
+    EXPECT_EQ(texts, c.want);
   }
   g().Options.TimeLimit = 0;
   headless.draws.clear();
   FrameTimerTimer(g());
-  EXPECT_TRUE(TextsAtTop().empty());
+  EXPECT_TRUE(Countdown().empty());
 }
 
 TEST_F(OptionRules, PAndMActOnlyWhereNoPlayersKeysUseThem) {
