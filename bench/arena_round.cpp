@@ -10,6 +10,7 @@
 #include "journal/replayer.h"
 #include "levels/level_files.h"
 #include "platform/file_io.h"
+#include "play/explosion.h"
 #include "play/input.h"
 #include "play/rounds.h"
 
@@ -65,52 +66,33 @@ struct Blame {
 
   void AfterFrame(const Grid& before, const Game& g) {
     for (int i = 0; i < kCells; ++i) {
-      if (before.bytes[i] != 0 || g.FireMap.bytes[i] < 50) continue;
+      if (before.bytes[i] != 0 || !IsFuse(g.FireMap.bytes[i])) continue;
       for (int p = 0; p <= g.LastPlayer; ++p) {
         if (g.Players[p].X * kRows + g.Players[p].Y == i) bombOwner[i] = uint8_t(1u << p);
       }
     }
   }
 
-  void Light(int c, int r, uint8_t v, uint8_t owners) {
-    fire(c, r) = v;
-    flameOwners[c * kRows + r] = owners;
-  }
-
+  // The game's explosion, with each flame's owners beside it.
   void Explode(int x, int y, uint8_t owners) {
-    if (fire(x, y) != 49) return;
+    if (fire(x, y) != kIgnition) return;
     if (owners == 0) owners = bombOwner[x * kRows + y];
     bombOwner[x * kRows + y] = 0;
-    Light(x, y, 48, owners);
-    constexpr int dcs[4] = {-1, 1, 0, 0}, drs[4] = {0, 0, -1, 1};
-    constexpr uint8_t middle[4] = {46, 46, 47, 47}, end[4] = {42, 44, 43, 45};
-    for (int a = 0; a < 4; ++a) {
-      auto border = [&](int c, int r) {
-        return (dcs[a] < 0 && c == 0) || (dcs[a] > 0 && c == kColumns - 1) ||
-               (drs[a] < 0 && r == 0) || (drs[a] > 0 && r == kRows - 1);
-      };
-      if (border(x, y)) continue;
-      for (int c = x + dcs[a], r = y + drs[a], first = 1;; first = 0, c += dcs[a], r += drs[a]) {
-        uint8_t& block = blocks(c, r);
-        if ((block & 127) != 0) {
-          if ((block & 127) == 1) --block;
-          if (!first) Light(c - dcs[a], r - drs[a], end[a], owners);
-          break;
-        }
-        if (fire(c, r) != 0) {
-          if (fire(c, r) >= 50) {
-            fire(c, r) = 49;
-            Explode(c, r, owners);
-          }
-          break;
-        }
-        if (border(c, r)) {
-          Light(c, r, end[a], owners);
-          break;
-        }
-        Light(c, r, middle[a], owners);
+    auto light = [&](int cell, uint8_t piece) {
+      fire.bytes[cell] = piece;
+      flameOwners[cell] = owners;
+    };
+    auto fireAt = [&](int cell) {
+      uint8_t& f = fire.bytes[cell];
+      if (f == 0) return false;
+      if (IsFuse(f)) {
+        f = kIgnition;
+        Explode(cell / kRows, cell % kRows, owners);
       }
-    }
+      return true;
+    };
+    light(x * kRows + y, kCentre);
+    for (const Arm& a : kArms) RunArm(blocks, x, y, a, fireAt, light);
   }
 
   void BeforeBombTick(const Game& g) {
@@ -120,8 +102,8 @@ struct Blame {
       for (int y = 0; y < kRows; ++y) {
         uint8_t& v = fire(x, y);
         if (v == 0) continue;
-        v = v < 7 ? 0 : v - 7;
-        if (v < 50) Explode(x, y, 0);
+        v = v < kFireDrop ? 0 : v - kFireDrop;
+        if (!IsFuse(v)) Explode(x, y, 0);
       }
     }
   }

@@ -26,6 +26,7 @@
 #include "frontend/sound_cues.h"
 #include "headless_platform.h"
 #include "platform/sdl_platform.h"
+#include "core/frame.h"
 #include "play/bombs.h"
 
 namespace tillo {

@@ -205,20 +205,35 @@ void BM_PlayPart(benchmark::State& state) {
   Finish(state, StillPlaying(g));
 }
 void Nothing(Game&) {}
+void Field(Game& g) {
+  DrawField(g, g.screen);
+}
+void Fire(Game& g) {
+  DrawFireMap(g, g.screen, {});
+}
+// The figures' rules and their pictures, as a frame runs them.
+void Figures(Game& g) {
+  g.cues.Clear();
+  MoveFigures(g, g.cues);
+  DrawFigures(g, g.screen);
+}
+void Heading(Game& g) {
+  DrawPlayTop(g, g.screen);
+}
 void BM_PlayPartNothing(benchmark::State& state) {
   BM_PlayPart<Nothing>(state);
 }
 void BM_PlayPartCachedField(benchmark::State& state) {
-  BM_PlayPart<DrawField>(state);
+  BM_PlayPart<Field>(state);
 }
 void BM_PlayPartFire(benchmark::State& state) {
-  BM_PlayPart<DrawFireMap>(state);
+  BM_PlayPart<Fire>(state);
 }
 void BM_PlayPartFigures(benchmark::State& state) {
-  BM_PlayPart<UpdateFigures>(state);
+  BM_PlayPart<Figures>(state);
 }
 void BM_PlayPartHeading(benchmark::State& state) {
-  BM_PlayPart<DrawPlayTop>(state);
+  BM_PlayPart<Heading>(state);
 }
 BENCHMARK(BM_PlayPartNothing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayPartCachedField)->Unit(benchmark::kMicrosecond);

@@ -490,8 +490,8 @@ void Bot::MeasureOthers(const GameState& s, int me) {
 
 // Fuses it laid itself: it knows where it pressed the bomb key.
 void Bot::RememberOwnBombs(const GameState& s) {
-  std::erase_if(ownBombs_, [&](int16_t cell) { return s.FireMap.bytes[cell] < 50; });
-  if (lastBombAt_ >= 0 && s.FireMap.bytes[lastBombAt_] >= 50 &&
+  std::erase_if(ownBombs_, [&](int16_t cell) { return !IsFuse(s.FireMap.bytes[cell]); });
+  if (lastBombAt_ >= 0 && IsFuse(s.FireMap.bytes[lastBombAt_]) &&
       std::find(ownBombs_.begin(), ownBombs_.end(), lastBombAt_) == ownBombs_.end())
     ownBombs_.push_back(static_cast<int16_t>(lastBombAt_));
 }
@@ -502,12 +502,12 @@ void Bot::RememberOwnBombs(const GameState& s) {
 Grid Bot::Seen(const GameState& s, int notice) {
   Grid seen = s.FireMap;
   if (notice >= 100) return seen;
-  std::erase_if(noticed_, [&](int16_t cell) { return s.FireMap.bytes[cell] < 50; });
+  std::erase_if(noticed_, [&](int16_t cell) { return !IsFuse(s.FireMap.bytes[cell]); });
   auto known = [](const std::vector<int16_t>& cells, int cell) {
     return std::find(cells.begin(), cells.end(), cell) != cells.end();
   };
   for (int i = 0; i < kCells; ++i) {
-    if (s.FireMap.bytes[i] < 50 || known(ownBombs_, i) || known(noticed_, i)) continue;
+    if (!IsFuse(s.FireMap.bytes[i]) || known(ownBombs_, i) || known(noticed_, i)) continue;
     if (Chance(notice)) {
       noticed_.push_back(static_cast<int16_t>(i));
     } else {

@@ -4,22 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#include "play/explosion.h"
+
 namespace tillo {
 namespace {
-
-constexpr uint8_t kFuse = 252, kIgnite = 49, kCentre = 48;
-constexpr int kDrop = 7;  // what every fire loses in a tick
-
-struct Arm {
-  int dc, dr;
-  uint8_t middle, end;
-};
-constexpr Arm kArms[4] = {{-1, 0, 46, 42}, {1, 0, 46, 44}, {0, -1, 47, 43}, {0, 1, 47, 45}};
-
-bool OnBorder(int c, int r, const Arm& a) {
-  return (a.dc < 0 && c == 0) || (a.dc > 0 && c == kColumns - 1) || (a.dr < 0 && r == 0) ||
-         (a.dr > 0 && r == kRows - 1);
-}
 
 // The field burnt forward by the game's rule. Each tick the game scans the cells in index
 // order, takes 7 from every fire and explodes a fuse that comes down to 49; a cell an
@@ -35,21 +23,21 @@ struct Sim {
   std::array<uint8_t, kCells> out{};   // the tick in whose scan the cell's flame goes out
   int tick = 0, at = kCells;           // the scan's tick and cell (past the end at tick 0)
   int cleared = 0;                     // ticks of f.burning emptied so far
-  // Fuses by the tick whose scan takes them below 50, then by cell: tick << 11 | cell.
+  // Fuses by the tick whose scan takes them below a fuse, then by cell: tick << 11 | cell.
   std::array<uint32_t, kCells + 1> due;
   int fuses = 0;
 
   void Wait(int cell, uint8_t value) {
     fuse[cell] = value;
-    due[fuses++] = static_cast<uint32_t>(((value - 50) / kDrop + 1) << 11 | cell);
+    due[fuses++] = static_cast<uint32_t>(((value - kFirstFuse) / kFireDrop + 1) << 11 | cell);
   }
 
   // Whether the cell holds a flame now. Asked from tick 1 on: explosions come with scans.
   bool Burning(int cell) const { return out[cell] > tick || (out[cell] == tick && cell > at); }
 
   void Light(int cell, int value) {
-    if (cell > at) value -= kDrop;                      // the scan reaches it later in this tick
-    int last = tick + (value + kDrop - 1) / kDrop - 1;  // the last tick it shows a flame
+    if (cell > at) value -= kFireDrop;  // the scan reaches it later in this tick
+    int last = tick + (value + kFireDrop - 1) / kFireDrop - 1;  // the last tick it shows a flame
     out[cell] = static_cast<uint8_t>(last + 1);
     last = std::min(last, kForecastTicks - 1);
     for (; cleared <= last; ++cleared) f.burning[cleared] = CellSet{};
@@ -64,34 +52,15 @@ struct Sim {
   void Explode(int cell) {
     fuse[cell] = 0;
     Light(cell, kCentre);
-    for (const Arm& a : kArms) RunArm(cell / kRows, cell % kRows, a);
-  }
-
-  // The game lights each cell of an arm as it passes and turns the last into the arm's end
-  // when a block stops it; here a cell is lit once the next one shows which it is.
-  void RunArm(int x, int y, const Arm& a) {
-    if (OnBorder(x, y, a)) return;
-    int passed = -1;
-    for (int c = x + a.dc, r = y + a.dr;; c += a.dc, r += a.dr) {
-      uint8_t& block = blocks(c, r);
-      if ((block & 127) != 0) {
-        if ((block & 127) == 1) --block;
-        if (passed >= 0) Light(passed, a.end);
-        return;
+    auto fireAt = [this](int at) {
+      if (fuse[at]) {
+        Explode(at);
+        return true;
       }
-      if (passed >= 0) Light(passed, a.middle);
-      int cell = c * kRows + r;
-      if (fuse[cell]) {
-        Explode(cell);
-        return;
-      }
-      if (Burning(cell)) return;
-      if (OnBorder(c, r, a)) {
-        Light(cell, a.end);
-        return;
-      }
-      passed = cell;
-    }
+      return Burning(at);
+    };
+    auto light = [this](int at, uint8_t piece) { Light(at, piece); };
+    for (const Arm& a : kArms) RunArm(blocks, cell / kRows, cell % kRows, a, fireAt, light);
   }
 };
 
@@ -99,7 +68,8 @@ struct Sim {
 
 void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
   bool bomb = extraFuse >= 0 && fire.bytes[extraFuse] == 0;
-  constexpr uint32_t kBombDue = ((kFuse - 50) / kDrop + 1) << 11;  // its tick, as in `due`
+  constexpr uint32_t kBombDue = ((kFreshFuse - kFirstFuse) / kFireDrop + 1)
+                                << 11;  // its tick, as in `due`
   Sim sim(*this, blocksAfter);
   bool resumed = bomb && kept_.fuses >= 0 && kept_.out[extraFuse] == 0 && kept_.blocks == blocks &&
                  kept_.fire == fire;
@@ -118,7 +88,7 @@ void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
     std::copy_backward(place, end, end + 1);
     *place = kBombDue | extraFuse;
     sim.fuses = kept_.fuses + 1;
-    sim.fuse[extraFuse] = kFuse;
+    sim.fuse[extraFuse] = kFreshFuse;
   } else {
     flame.fill(0);
     lastFlame = -1;
@@ -134,14 +104,14 @@ void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
       uint64_t held = (((eight & kLow7) + kLow7) | eight) & ~kLow7;
       for (; held; held &= held - 1) {
         int cell = i + std::countr_zero(held) / 8;
-        if (fire.bytes[cell] >= 50) {
+        if (IsFuse(fire.bytes[cell])) {
           sim.Wait(cell, fire.bytes[cell]);
         } else {
           sim.Light(cell, fire.bytes[cell]);
         }
       }
     }
-    if (bomb) sim.Wait(extraFuse, kFuse);
+    if (bomb) sim.Wait(extraFuse, kFreshFuse);
     std::sort(sim.due.begin(), sim.due.begin() + sim.fuses);
     kept_.fuses = -1;
   }
@@ -171,9 +141,9 @@ void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
     sim.tick = static_cast<int>(sim.due[j] >> 11);
     sim.at = static_cast<int>(sim.due[j] & 2047);
     if (sim.tick >= kForecastTicks) break;
-    if (sim.fuse[sim.at] == 0) continue;             // lit early by a flame
-    int left = sim.fuse[sim.at] - kDrop * sim.tick;  // as the scan reaches it
-    if (left == kIgnite) {
+    if (sim.fuse[sim.at] == 0) continue;                 // lit early by a flame
+    int left = sim.fuse[sim.at] - kFireDrop * sim.tick;  // as the scan reaches it
+    if (left == kIgnition) {
       sim.Explode(sim.at);
     } else {
       sim.fuse[sim.at] = 0;

@@ -1,65 +1,46 @@
 #include "core/frame.h"
 
+#include <algorithm>
+
 #include "draw/overlays.h"
 #include "draw/playfield.h"
-#include "play/movement.h"
-#include "play/rounds.h"
+#include "frontend/sound_cues.h"
+#include "play/bombs.h"
+#include "play/frame_step.h"
 
 namespace tillo {
 namespace {
 
-constexpr uint8_t kBeatFrames = 38;  // 1.5 s of frames
-
-// Fires only in a round: elsewhere no figure dies and at least two active records live.
-void EndOfRoundTest(Game& g) {
-  g.Winner = 0;
-  int alive = 0;
-  for (int i = 0; i <= g.LastPlayer; ++i) {
-    if (!g.Players[i].Dead) {
-      ++alive;
-      g.Winner = static_cast<uint8_t>(i + 1);
-    }
-  }
-  if (alive >= 2 || g.GameScreen == scrWinner) return;
-  // The death beat: the decided field stays a moment before the winner screen.
-  if (g.Options.DeathBeat != 0 && g.BeatFrames < kBeatFrames) {
-    g.BeatFrames += !g.Paused;
-    return;
-  }
-  g.GameScreen = scrWinner;
-  RoundDecided(g);
-}
-
-void DrawScreen(Game& g) {
+void DrawScreen(const GameState& g, Screen& screen, const Cues& cues) {
   switch (g.GameScreen) {
     case scrLogo:
-      DrawLogo(g);
+      DrawLogo(g, screen);
       break;
     case scrTitle:
-      DrawTitle(g);
+      DrawTitle(g, screen);
       break;
     case scrMainMenu:
-      DrawField(g);
-      DrawMainMenu(g);
+      DrawField(g, screen);
+      DrawMainMenu(g, screen);
       break;
     case scrRoundSetup:
-      DrawField(g);
-      DrawRoundSetup(g);
+      DrawField(g, screen);
+      DrawRoundSetup(g, screen);
       break;
     case scrPlay:
-      DrawField(g);
+      DrawField(g, screen);
       if (!g.EditorMode) {
-        DrawFireMap(g);
-        UpdateFigures(g);
+        DrawFireMap(g, screen, cues.laidBombs);
+        DrawFigures(g, screen);
       }
-      DrawPlayTop(g);
+      DrawPlayTop(g, screen);
       break;
     case scrWinner:
-      DrawWinner(g);
+      DrawWinner(g, screen);
       break;
     case scrCredits:
-      DrawField(g);
-      DrawCredits(g);
+      DrawField(g, screen);
+      DrawCredits(g, screen);
       break;
     default:
       break;
@@ -68,16 +49,28 @@ void DrawScreen(Game& g) {
 
 }  // namespace
 
-void FrameTimerTimer(Game& g) {
-  Display& d = g.platform.display;
-  if (!d.CanDraw()) return;
+void DrawFrame(const GameState& g, Screen& screen, const Cues& cues) {
+  Display& d = screen.display;
   d.Clear(g.GameScreen < scrMainMenu ? kWhite : kBlack);
   d.BeginScene();
-  EndOfRoundTest(g);
-  if (g.GameScreen == scrPlay && !g.EditorMode) RoundTick(g);
-  DrawScreen(g);
+  DrawScreen(g, screen, cues);
   d.EndScene();
   d.Flip();
+}
+
+// A display that cannot draw holds the frame's rules too: nothing moves and no round ends.
+void FrameTimerTimer(Game& g) {
+  if (!g.platform.display.CanDraw()) return;
+  g.cues.Clear();
+  SimulateFrame(g, g.cues);
+  DrawFrame(g, g.screen, g.cues);
+  PlayCues(g, g.cues);
+}
+
+void BombenTimerTimer(Game& g) {
+  g.cues.Clear();
+  CountDown(g, g.cues);
+  PlayCues(g, g.cues);
 }
 
 void IntroTimerTimer(Game& g) {

@@ -2,6 +2,7 @@
 // the window's event sink: every timer tick, key and click arrives here and goes to its handler.
 #pragma once
 
+#include "core/cues.h"
 #include "core/game_state.h"
 #include "platform/platform.h"
 
@@ -11,6 +12,8 @@ struct Game : GameState, FormEvents {
   explicit Game(Platform& p) : platform(p) {}
 
   Platform& platform;
+  Screen screen{platform.display, platform.images, platform.canvas};
+  Cues cues;  // the running step's, reused so that a frame allocates nothing
 
   void OnTimer(TimerId id) override;
   void OnKeyDown(uint16_t virtualKey) override;

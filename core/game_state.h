@@ -18,6 +18,18 @@ inline constexpr int kPlayers = 4;
 inline constexpr int kKeysPerPlayer = 5;  // left, right, up, down, bomb
 inline constexpr uint8_t kFieldTop = 32;  // px: playfield row 0 starts below the heading band
 
+// Fire codes of a FireMap cell: 0 empty, 1..48 a flame (shape = value mod 7), 49 a fuse about
+// to go off, 50..255 a burning fuse; a bomb starts at 252 and loses 7 per countdown tick.
+inline constexpr uint8_t kIgnition = 49;
+inline constexpr uint8_t kFirstFuse = 50;
+inline constexpr uint8_t kFreshFuse = 252;
+inline constexpr bool IsFuse(uint8_t fire) {
+  return fire >= kFirstFuse;
+}
+inline constexpr bool IsFlame(uint8_t fire) {
+  return fire >= 1 && fire <= kIgnition;
+}
+
 enum GameScreenValue : uint8_t {
   scrSettings = 0,
   scrLogo = 1,

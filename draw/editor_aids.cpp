@@ -16,14 +16,14 @@ constexpr Color kPlayerColors[kPlayers] = {
 constexpr int kPaletteLeft = 132;  // px: block code 1's picture; each code 16 px further
 constexpr int kNameLeft = 472;     // px: the chosen block's name, between palette and disks
 
-std::string BlockName(const Game& g, uint8_t code) {
+std::string BlockName(const GameState& g, uint8_t code) {
   if (code == 1) return g.Language == 0 ? "Kiste" : "Crate";
   return (g.Language == 0 ? "Mauer " : "Wall ") + std::to_string(code);
 }
 
 }  // namespace
 
-void DrawEditorAids(Game& g, Canvas& canvas) {
+void DrawEditorAids(const GameState& g, Screen& screen, Canvas& canvas) {
   canvas.SetFont(kFontFace, 9);
   for (int i = 0; i < kPlayers; ++i) {
     int x = kStartCells[i].c * 16, y = g.FieldTop + kStartCells[i].r * 16;

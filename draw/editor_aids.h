@@ -2,10 +2,10 @@
 // start, which block is chosen, and the question before an unfair level is saved.
 #pragma once
 
-#include "core/game.h"
+#include "core/game_state.h"
 
 namespace tillo {
 
-void DrawEditorAids(Game& g, Canvas& canvas);
+void DrawEditorAids(const GameState& g, Screen& screen, Canvas& canvas);
 
 }  // namespace tillo

@@ -36,18 +36,18 @@ constexpr Color kPlayerColors[kPlayers] = {
 constexpr int kShadePattern = 74;    // every other pixel dark
 constexpr uint32_t kTagFrames = 50;  // 2 s of frames at a round's start
 
-std::string T(const Game& g, OptionText k) {
+std::string T(const GameState& g, OptionText k) {
   return kOptionTexts[g.Language == 0 ? 0 : 1][k];
 }
 
-void DrawFigure(Game& g, int player, int x, int y) {
-  g.platform.images.Draw("Blocks", 12 * player, x, y);
+void DrawFigure(const GameState& g, Screen& screen, int player, int x, int y) {
+  screen.images.Draw("Blocks", 12 * player, x, y);
 }
 
 // A line in the player's colour under each figure a person plays; for the round's first
 // 2 s, a tag over every figure: its number, and "CPU" for a CPU player.
-void DrawWhoIsWho(Game& g) {
-  Canvas& canvas = g.platform.canvas;
+void DrawWhoIsWho(const GameState& g, Screen& screen) {
+  Canvas& canvas = screen.canvas;
   canvas.SetFont(kFontFace, 11);
   for (int i = 0; i <= g.LastPlayer; ++i) {
     const TPlayer& p = g.Players[i];
@@ -71,10 +71,10 @@ Color PlayerColor(int player) {
 
 // Right of the winner picture, as the plain winner screen: the round, the winner in their
 // colour, the tally of every player, and below what Enter does.
-void DrawMatchWinner(Game& g) {
-  g.platform.images.Draw("Win", 0, 10, 0);
+void DrawMatchWinner(const GameState& g, Screen& screen) {
+  screen.images.Draw("Win", 0, 10, 0);
   const uint8_t champion = MatchWinner(g);
-  Canvas& canvas = g.platform.canvas;
+  Canvas& canvas = screen.canvas;
   canvas.SetFont(kFontFace, 24);
   canvas.SetPenColor(kWhite);
   canvas.TextOut(400, 60, T(g, kRound) + " " + std::to_string(g.Round));
@@ -82,7 +82,7 @@ void DrawMatchWinner(Game& g) {
   if (g.Winner == 0) {
     canvas.TextOut(400, 120, std::string(Text(g, 10)));
   } else {
-    DrawFigure(g, g.Winner - 1, 400, 138);
+    DrawFigure(g, screen, g.Winner - 1, 400, 138);
     canvas.SetPenColor(PlayerColor(g.Winner - 1));
     canvas.TextOut(424, 120, std::string(Text(g, 11)) + " " + std::to_string(g.Winner));
   }
@@ -92,7 +92,7 @@ void DrawMatchWinner(Game& g) {
   canvas.SetFont(kFontFace, 24);
   for (int i = 0; i <= g.LastPlayer; ++i) {
     int y = 260 + 36 * i;
-    DrawFigure(g, i, 400, y + 8);
+    DrawFigure(g, screen, i, 400, y + 8);
     canvas.SetPenColor(PlayerColor(i));
     canvas.TextOut(430, y, std::to_string(g.Wins[i]) + " / " + std::to_string(g.Options.Match));
   }
@@ -102,13 +102,13 @@ void DrawMatchWinner(Game& g) {
   canvas.Release();
 }
 
-void DrawOptionsOverPlay(Game& g) {
-  Canvas& canvas = g.platform.canvas;
-  if (g.Options.Labels != 0) DrawWhoIsWho(g);
+void DrawOptionsOverPlay(const GameState& g, Screen& screen) {
+  Canvas& canvas = screen.canvas;
+  if (g.Options.Labels != 0) DrawWhoIsWho(g, screen);
   if (g.Paused) {
     for (int c = 0; c < kColumns; ++c) {
       for (int r = 0; r < kRows; ++r)
-        g.platform.images.Draw("Blocks", kShadePattern, 16 * c, g.FieldTop + 16 * r);
+        screen.images.Draw("Blocks", kShadePattern, 16 * c, g.FieldTop + 16 * r);
     }
     canvas.SetPenColor(kWhite);
     canvas.SetFont(kFontFace, 48);

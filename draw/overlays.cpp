@@ -26,19 +26,19 @@ constexpr const char* kCreditNames[4] = {
 
 constexpr int kTextProgrammer = 13, kTextMusic = 14, kTextGraphics = 15, kTextMore = 16;
 
-std::string T(const Game& g, int k) {
+std::string T(const GameState& g, int k) {
   return std::string(Text(g, k));
 }
 
-Canvas& BeginCanvas(Game& g, int size) {
-  Canvas& canvas = g.platform.canvas;
+Canvas& BeginCanvas(const GameState& g, Screen& screen, int size) {
+  Canvas& canvas = screen.canvas;
   canvas.SetPenColor(kWhite);
   canvas.SetFont(kFontFace, size);
   return canvas;
 }
 
-void DrawPalette(Game& g, Canvas& canvas) {
-  ImageList& images = g.platform.images;
+void DrawPalette(const GameState& g, Screen& screen, Canvas& canvas) {
+  ImageList& images = screen.images;
   canvas.SetPenColor(kRed);
   if (g.EditorFloor == 0) {
     canvas.Rectangle(63, 7, 81, 25);
@@ -51,16 +51,16 @@ void DrawPalette(Game& g, Canvas& canvas) {
     images.Draw("Blocks", kFirstFloorPattern + (g.EditorFloor ? 1 : 0), 132 + 16 * i, 8);
   }
   for (int code = 1; code <= kPaletteBlocks; ++code) {
-    DrawBlock(g, static_cast<uint8_t>(code), 132 + 16 * (code - 1), 8);
+    DrawBlock(g, screen, static_cast<uint8_t>(code), 132 + 16 * (code - 1), 8);
   }
   images.Draw("Disks", 0, 544, 0);
 }
 
-void DrawEditorTop(Game& g, Canvas& canvas) {
+void DrawEditorTop(const GameState& g, Screen& screen, Canvas& canvas) {
   std::string number = std::to_string(g.EditorLevel + 1);
   switch (g.EditorDialog) {
     case dlgNone:
-      DrawPalette(g, canvas);
+      DrawPalette(g, screen, canvas);
       break;
     case dlgSaveNumber:
       canvas.TextOut(0, 0, T(g, 4) + ": " + number);
@@ -89,27 +89,26 @@ void DrawEditorTop(Game& g, Canvas& canvas) {
 
 }  // namespace
 
-void DrawLogo(Game& g) {
-  g.platform.images.Draw("Logo", 0, 108, 0);
+void DrawLogo(const GameState& g, Screen& screen) {
+  screen.images.Draw("Logo", 0, 108, 0);
 }
 
-void DrawTitle(Game& g) {
-  g.platform.images.Draw("Titel", 0, 0, 0);
+void DrawTitle(const GameState& g, Screen& screen) {
+  screen.images.Draw("Titel", 0, 0, 0);
 }
 
-void DrawMainMenu(Game& g) {
-  g.platform.images.Draw("Buttons", 0, 210, 170);
-  Canvas& canvas = BeginCanvas(g, 20);
+void DrawMainMenu(const GameState& g, Screen& screen) {
+  screen.images.Draw("Buttons", 0, 210, 170);
+  Canvas& canvas = BeginCanvas(g, screen, 20);
   canvas.TextOut(0, 0, kMenuHeading);
   int i = g.MenuItem;
   if (i <= 3) canvas.TextOut(i % 2 == 0 ? 300 : 220, 190 + 67 * i, T(g, i));
   canvas.Release();
 }
 
-void DrawRoundSetup(Game& g) {
-  for (int i = 0; i <= g.LastPlayer; ++i)
-    g.platform.images.Draw("Blocks", 12 * i, 256 + 32 * i, 226);
-  Canvas& canvas = BeginCanvas(g, 20);
+void DrawRoundSetup(const GameState& g, Screen& screen) {
+  for (int i = 0; i <= g.LastPlayer; ++i) screen.images.Draw("Blocks", 12 * i, 256 + 32 * i, 226);
+  Canvas& canvas = BeginCanvas(g, screen, 20);
   canvas.TextOut(0, 0, kMenuHeading);
   canvas.TextOut(256, 180, T(g, 11) + ": " + std::to_string(g.LastPlayer + 1));
   canvas.TextOut(256, 250,
@@ -117,29 +116,29 @@ void DrawRoundSetup(Game& g) {
   canvas.Release();
 }
 
-void DrawPlayTop(Game& g) {
-  Canvas& canvas = BeginCanvas(g, 18);
+void DrawPlayTop(const GameState& g, Screen& screen) {
+  Canvas& canvas = BeginCanvas(g, screen, 18);
   if (g.EditorMode) {
-    DrawEditorTop(g, canvas);
-    if (g.Options.EditorAids) DrawEditorAids(g, canvas);
+    DrawEditorTop(g, screen, canvas);
+    if (g.Options.EditorAids) DrawEditorAids(g, screen, canvas);
   } else {
     canvas.TextOut(0, 0, kPlayHeading);
   }
   canvas.Release();
-  if (!g.EditorMode) DrawOptionsOverPlay(g);
+  if (!g.EditorMode) DrawOptionsOverPlay(g, screen);
 }
 
-void DrawWinner(Game& g) {
-  if (g.Options.Match != 0) return DrawMatchWinner(g);
-  g.platform.images.Draw("Win", 0, 10, 0);
-  Canvas& canvas = BeginCanvas(g, 36);
+void DrawWinner(const GameState& g, Screen& screen) {
+  if (g.Options.Match != 0) return DrawMatchWinner(g, screen);
+  screen.images.Draw("Win", 0, 10, 0);
+  Canvas& canvas = BeginCanvas(g, screen, 36);
   canvas.TextOut(400, 150, g.Winner == 0 ? T(g, 10) : T(g, 11) + " " + std::to_string(g.Winner));
   canvas.TextOut(400, 250, T(g, 12));
   canvas.Release();
 }
 
-void DrawCredits(Game& g) {
-  Canvas& canvas = BeginCanvas(g, 20);
+void DrawCredits(const GameState& g, Screen& screen) {
+  Canvas& canvas = BeginCanvas(g, screen, 20);
   canvas.TextOut(0, 0, kCreditsHeading);
   const std::string lines[8] = {
       T(g, kTextProgrammer), kCreditNames[0], T(g, kTextMusic), kCreditNames[1],

@@ -2,18 +2,18 @@
 // the play heading or the editor's palette and prompts, the winner and the credits.
 #pragma once
 
-#include "core/game.h"
+#include "core/game_state.h"
 
 namespace tillo {
 
 inline constexpr char kFontFace[] = "Georgia";
 
-void DrawLogo(Game& g);
-void DrawTitle(Game& g);
-void DrawMainMenu(Game& g);
-void DrawRoundSetup(Game& g);
-void DrawPlayTop(Game& g);
-void DrawWinner(Game& g);
-void DrawCredits(Game& g);
+void DrawLogo(const GameState& g, Screen& screen);
+void DrawTitle(const GameState& g, Screen& screen);
+void DrawMainMenu(const GameState& g, Screen& screen);
+void DrawRoundSetup(const GameState& g, Screen& screen);
+void DrawPlayTop(const GameState& g, Screen& screen);
+void DrawWinner(const GameState& g, Screen& screen);
+void DrawCredits(const GameState& g, Screen& screen);
 
 }  // namespace tillo

@@ -22,11 +22,11 @@ Picture BlockPicture(uint8_t code) {
   return {code + 48, 0};
 }
 
-void DrawPicture(Game& g, Picture p, int x, int y) {
+void DrawPicture(const GameState& g, Screen& screen, Picture p, int x, int y) {
   if (p.angle == 0) {
-    g.platform.images.Draw("Blocks", p.pattern, x, y);
+    screen.images.Draw("Blocks", p.pattern, x, y);
   } else {
-    g.platform.images.DrawRotated("Blocks", p.pattern, x, y, p.angle);
+    screen.images.DrawRotated("Blocks", p.pattern, x, y, p.angle);
   }
 }
 
@@ -52,23 +52,23 @@ constexpr Picture kFlamePictures[7] = {{54, 0}, {54, 90}, {54, 180}, {54, 270},
 
 }  // namespace
 
-void DrawBlock(Game& g, uint8_t code, int x, int y) {
+void DrawBlock(const GameState& g, Screen& screen, uint8_t code, int x, int y) {
   if (code == 0 || code > kPaletteBlocks) return;
-  DrawPicture(g, BlockPicture(code), x, y);
+  DrawPicture(g, screen, BlockPicture(code), x, y);
 }
 
-void DrawField(Game& g) {
+void DrawField(const GameState& g, Screen& screen) {
   // The field changes only when BlockMap (or its place) changes, so the display may keep it.
   std::array<uint8_t, kCells + 1> key;
   std::copy(g.BlockMap.bytes.begin(), g.BlockMap.bytes.end(), key.begin());
   key[kCells] = g.FieldTop;
   Rect field{0, g.FieldTop, kColumns * 16, kRows * 16};
-  auto drawCell = [&g](int c, int r) {
+  auto drawCell = [&g, &screen](int c, int r) {
     uint8_t b = g.BlockMap(c, r);
-    g.platform.images.Draw("Blocks", kFirstFloorPattern + (b >> 7), CellX(c), CellY(g, r));
-    DrawBlock(g, b & 127, CellX(c), CellY(g, r));
+    screen.images.Draw("Blocks", kFirstFloorPattern + (b >> 7), CellX(c), CellY(g, r));
+    DrawBlock(g, screen, b & 127, CellX(c), CellY(g, r));
   };
-  g.platform.display.DrawCached(key, field, [&](std::span<const int> changed) {
+  screen.display.DrawCached(key, field, [&](std::span<const int> changed) {
     // Key byte c * kRows + r is cell (c, r), as in BlockMap; the last one moves every cell.
     bool moved = !changed.empty() && changed.back() == kCells;
     if (moved || changed.size() == key.size()) {
@@ -81,17 +81,28 @@ void DrawField(Game& g) {
   });
 }
 
-void DrawFireMap(Game& g) {
+void DrawFireMap(const GameState& g, Screen& screen, std::span<const uint16_t> laidBombs) {
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
       uint8_t v = g.FireMap(c, r);
-      if (v >= 50) {
+      if (IsFuse(v)) {
+        const uint16_t cell = static_cast<uint16_t>(c * kRows + r);
+        if (std::find(laidBombs.begin(), laidBombs.end(), cell) != laidBombs.end()) continue;
         if (int pattern = FusePattern(v / 7))
-          g.platform.images.Draw("Blocks", pattern, CellX(c), CellY(g, r));
+          screen.images.Draw("Blocks", pattern, CellX(c), CellY(g, r));
       } else if (v >= 1) {
-        DrawPicture(g, kFlamePictures[v % 7], CellX(c), CellY(g, r));
+        DrawPicture(g, screen, kFlamePictures[v % 7], CellX(c), CellY(g, r));
       }
     }
+  }
+}
+
+void DrawFigures(const GameState& g, Screen& screen) {
+  for (int i = 0; i <= g.LastPlayer; ++i) {
+    const TPlayer& p = g.Players[i];
+    // The dead figure still blocks its cell; its gravestone shows who lies there.
+    const int pattern = p.Dead ? kGravePattern + i : p.Frame + 12 * i;
+    screen.images.Draw("Blocks", pattern, CellX(p.X), CellY(g, p.Y));
   }
 }
 

@@ -2,16 +2,24 @@
 // FireMap, all as patterns of the image "Blocks".
 #pragma once
 
-#include "core/game.h"
+#include <cstdint>
+#include <span>
+
+#include "core/game_state.h"
 
 namespace tillo {
 
 inline constexpr int kFirstFloorPattern = 57;
 inline constexpr int kPaletteBlocks = 21;  // block codes 1..21 have pictures
+// "Blocks" pattern of player 0's gravestone; player i's is this + i.
+inline constexpr int kGravePattern = 70;
 
 // Draws the picture of block code 1..21 with its rotation at (x, y); other codes draw nothing.
-void DrawBlock(Game& g, uint8_t code, int x, int y);
-void DrawField(Game& g);
-void DrawFireMap(Game& g);
+void DrawBlock(const GameState& g, Screen& screen, uint8_t code, int x, int y);
+void DrawField(const GameState& g, Screen& screen);
+// Fuses and flames; a bomb laid in this frame (`laidBombs`) shows from the next one on.
+void DrawFireMap(const GameState& g, Screen& screen, std::span<const uint16_t> laidBombs);
+// Each active figure where it stands, a dead one as its gravestone.
+void DrawFigures(const GameState& g, Screen& screen);
 
 }  // namespace tillo

@@ -42,18 +42,15 @@ void CloseSounds(Game& g) {
   for (const char* alias : kEffects) Send(g, std::string("Close ") + alias);
 }
 
-void PlayExplosion(Game& g) {
-  Send(g, "Play Explosion from 0");
-}
-
-void NextStepSound(Game& g) {
-  Send(g, "Stop Step" + std::to_string(g.StepSound));
-  uint32_t r;
-  do {
-    r = g.Random.Below(3);
-  } while (r == g.StepSound);
-  g.StepSound = static_cast<uint8_t>(r);
-  Send(g, "Play Step" + std::to_string(r) + " from 0");
+void PlayCues(Game& g, const Cues& cues) {
+  for (const SoundCue& cue : cues.sounds) {
+    if (cue.kind == SoundCue::kExplosion) {
+      Send(g, "Play Explosion from 0");
+    } else {
+      Send(g, "Stop Step" + std::to_string(cue.stopStep));
+      Send(g, "Play Step" + std::to_string(cue.playStep) + " from 0");
+    }
+  }
 }
 
 }  // namespace tillo

@@ -12,8 +12,8 @@ void OpenSounds(Game& g);
 void SetVolumes(Game& g);
 // Shutdown: closes the five sounds (harmless when they were never opened).
 void CloseSounds(Game& g);
-void PlayExplosion(Game& g);
-// Cuts the footstep that plays off and starts one of the other two, chosen at random.
-void NextStepSound(Game& g);
+// The sounds the rules asked for, in their order: an explosion restarts its sound (a chain
+// once per bomb), a step cuts the footstep that plays off and starts the next.
+void PlayCues(Game& g, const Cues& cues);
 
 }  // namespace tillo

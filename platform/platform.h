@@ -112,8 +112,8 @@ struct SettingsControls {
   bool GroupBox1Visible = true;
   bool GroupBox1Enabled = true;
   bool Label3Visible = false;
-  bool CheckBox1 = true;      // full screen; checked by design
-  int ComboBox1 = 0;          // 0 "Deutsch", 1 "English"
+  bool CheckBox1 = true;                    // full screen; checked by design
+  int ComboBox1 = 0;                        // 0 "Deutsch", 1 "English"
   std::string OptionsButton, OptionsTitle;  // opens the game options over the settings
   // Beside the specified controls, so that the keys can be seen: each player's five keys by
   // name, those that another slot answers too (bit k for key k), a line naming each shared
@@ -228,6 +228,13 @@ class Files {
   virtual bool FileExists(const std::string& path) = 0;
   // Replaces the file with `bytes`; false when the save failed and the old file is unchanged.
   virtual bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) = 0;
+};
+
+// What drawing may use: the display's layer, the pictures and the canvas; no sound, no input.
+struct Screen {
+  Display& display;
+  ImageList& images;
+  Canvas& canvas;
 };
 
 struct Platform {

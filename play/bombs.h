@@ -2,13 +2,14 @@
 // send flame arms along the row and the column.
 #pragma once
 
-#include "core/game.h"
+#include "core/cues.h"
+#include "core/game_state.h"
 
 namespace tillo {
 
-inline constexpr uint8_t kIgnition = 49;
-
-void BombenTimerTimer(Game& g);
-void Explode(Game& g, uint8_t x, uint8_t y);
+// One tick of the countdown over the whole field; each explosion is added to `cues`.
+void CountDown(GameState& g, Cues& cues);
+// Sets off the fuse at (x, y) if it holds the ignition mark, with every chain it starts.
+void Explode(GameState& g, Cues& cues, uint8_t x, uint8_t y);
 
 }  // namespace tillo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "play/frame_step.h"
 #include "play/rounds.h"
 
 namespace tillo {
@@ -11,19 +12,14 @@ bool KeyDown(Game& g, uint16_t key) {
   return (g.platform.keyboard.GetKeyState(key) & 0x8000) != 0;
 }
 
-void SamplePlayer(Game& g, TPlayer& p) {
-  bool* wishes[kKeysPerPlayer] = {&p.WantLeft, &p.WantRight, &p.WantUp, &p.WantDown, &p.WantBomb};
-  for (int k = 0; k < kKeysPerPlayer; ++k) {
-    if (KeyDown(g, p.Keys[k])) *wishes[k] = true;
-  }
-  JoyPoll(g, p.Joystick);
-  const TJoystick& j = p.Joystick;
-  if (!j.Valid) return;
-  for (bool held : j.ButtonsHeld) p.WantBomb = p.WantBomb || held;
-  p.WantLeft = p.WantLeft || j.Left;
-  p.WantRight = p.WantRight || j.Right;
-  p.WantUp = p.WantUp || j.Up;
-  p.WantDown = p.WantDown || j.Down;
+// The devices of one player, read in the order the sampler always read them: the five keys,
+// then the joystick.
+PlayerReading ReadPlayer(Game& g, const TPlayer& p) {
+  PlayerReading in;
+  for (int k = 0; k < kKeysPerPlayer; ++k) in.keys[k] = KeyDown(g, p.Keys[k]);
+  in.joystick = p.Joystick;
+  JoyPoll(g, in.joystick);
+  return in;
 }
 
 struct MenuInput {
@@ -124,24 +120,11 @@ void JoyPoll(Game& g, TJoystick& joystick) {
   j.Down = j.Info.wYpos > j.Caps.wYmax - qy;
 }
 
-// Every record starts each sample cleared, also those beyond the player count: the menus merge
-// all four, and a wish that outlived its sample would act in every later one.
 void SchrittTimerTimer(Game& g) {
-  if (g.Paused) return;
-  for (TPlayer& p : g.Players)
-    p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
-  for (int i = 0; i <= g.LastPlayer; ++i) {
-    TPlayer& p = g.Players[i];
-    SamplePlayer(g, p);
-    // A bomb key held on a menu (as the confirm that starts a round) lays no bomb in the
-    // round until it has been let go once.
-    if (g.GameScreen != scrPlay) {
-      p.BombLatch = p.WantBomb;
-    } else if (p.BombLatch) {
-      p.BombLatch = p.WantBomb;
-      p.WantBomb = false;
-    }
-  }
+  if (Holds(g, RoundPart::Sampler)) return;
+  Readings readings;
+  for (int i = 0; i <= g.LastPlayer; ++i) readings[i] = ReadPlayer(g, g.Players[i]);
+  SampleWishes(g, readings);
   const bool menu = g.GameScreen != scrPlay;  // in play the frame consumes the wishes
   MenuInput in = menu ? ReadMenuInput(g) : MenuInput{};
   // Before the menu acts: entering the editor switches the sampler, and with it the latch, off.

@@ -1,6 +1,6 @@
 #include "play/movement.h"
 
-#include "frontend/sound_cues.h"
+#include "play/frame_step.h"
 
 namespace tillo {
 namespace {
@@ -8,12 +8,8 @@ namespace {
 // Base walking frame of each direction; b is standing, b + 1 and b + 2 the two steps.
 enum Base : uint8_t { kDown = 0, kUp = 3, kLeft = 6, kRight = 9 };
 
-bool IsFlame(uint8_t fire) {
-  return fire >= 1 && fire <= 49;
-}
-
 // Dead figures keep their cell and go on blocking it.
-bool CellFree(const Game& g, int mover, int c, int r) {
+bool CellFree(const GameState& g, int mover, int c, int r) {
   for (int i = 0; i <= g.LastPlayer; ++i) {
     if (i != mover && g.Players[i].X == c && g.Players[i].Y == r) return false;
   }
@@ -37,39 +33,43 @@ void NextFrame(TPlayer& p, uint8_t b) {
   }
 }
 
-void TryMove(Game& g, int i, int dc, int dr, uint8_t base) {
+void TryMove(GameState& g, Cues& cues, int i, int dc, int dr, uint8_t base) {
   TPlayer& p = g.Players[i];
   int c = p.X + dc, r = p.Y + dr;
   if (!CellFree(g, i, c, r)) return;
   p.X = static_cast<uint8_t>(c);
   p.Y = static_cast<uint8_t>(r);
-  NextStepSound(g);
+  NextStepSound(g, cues);
   NextFrame(p, base);
 }
 
 }  // namespace
 
-void UpdateFigures(Game& g) {
-  // Paused, or decided and waiting for the winner screen: the figures stand as they are.
-  const bool still = g.Paused || g.BeatFrames > 0;
+void NextStepSound(GameState& g, Cues& cues) {
+  uint32_t r;
+  do {
+    r = g.Random.Below(3);
+  } while (r == g.StepSound);
+  cues.sounds.push_back({SoundCue::kStep, g.StepSound, static_cast<uint8_t>(r)});
+  g.StepSound = static_cast<uint8_t>(r);
+}
+
+void MoveFigures(GameState& g, Cues& cues) {
+  const bool still = Holds(g, RoundPart::Figures);
   for (int i = 0; i <= g.LastPlayer; ++i) {
     TPlayer& p = g.Players[i];
     if (!still && !p.Dead && IsFlame(g.FireMap(p.X, p.Y))) p.Dead = true;
-    if (p.Dead) {
-      // The dead figure still blocks its cell; its gravestone shows who lies there.
-      g.platform.images.Draw("Blocks", kGravePattern + i, p.X * 16, g.FieldTop + p.Y * 16);
-      continue;
+    if (p.Dead || still) continue;
+    // Each direction starts from where the earlier ones left the figure.
+    if (p.WantLeft && p.X > 0) TryMove(g, cues, i, -1, 0, kLeft);
+    if (p.WantRight && p.X < kColumns - 1) TryMove(g, cues, i, 1, 0, kRight);
+    if (p.WantUp && p.Y > 0) TryMove(g, cues, i, 0, -1, kUp);
+    if (p.WantDown && p.Y < kRows - 1) TryMove(g, cues, i, 0, 1, kDown);
+    if (p.WantBomb && g.FireMap(p.X, p.Y) == 0) {
+      g.FireMap(p.X, p.Y) = kFreshFuse;
+      cues.laidBombs.push_back(static_cast<uint16_t>(p.X * kRows + p.Y));
     }
-    if (!still) {
-      // Each direction starts from where the earlier ones left the figure.
-      if (p.WantLeft && p.X > 0) TryMove(g, i, -1, 0, kLeft);
-      if (p.WantRight && p.X < kColumns - 1) TryMove(g, i, 1, 0, kRight);
-      if (p.WantUp && p.Y > 0) TryMove(g, i, 0, -1, kUp);
-      if (p.WantDown && p.Y < kRows - 1) TryMove(g, i, 0, 1, kDown);
-      if (p.WantBomb && g.FireMap(p.X, p.Y) == 0) g.FireMap(p.X, p.Y) = kFreshFuse;
-      p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
-    }
-    g.platform.images.Draw("Blocks", p.Frame + 12 * i, p.X * 16, g.FieldTop + p.Y * 16);
+    p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;
   }
 }
 

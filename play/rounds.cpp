@@ -5,6 +5,7 @@
 #include "frontend/game_options.h"
 #include "levels/editor.h"
 #include "levels/level_files.h"
+#include "play/frame_step.h"
 #include "play/input.h"
 
 namespace tillo {
@@ -17,7 +18,7 @@ constexpr uint8_t kStone = 16;        // granite: no flame breaks it
 
 // Every cell `ring` steps in from the border turns to stone: a figure there dies, a fuse or
 // flame there is gone.
-void CloseRing(Game& g, int ring) {
+void CloseRing(GameState& g, int ring) {
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
       if (std::min({c, r, kColumns - 1 - c, kRows - 1 - r}) != ring) continue;
@@ -33,8 +34,8 @@ void CloseRing(Game& g, int ring) {
 
 }  // namespace
 
-void RoundTick(Game& g) {
-  if (g.Paused || g.BeatFrames > 0) return;
+void RoundTick(GameState& g) {
+  if (Holds(g, RoundPart::Clock)) return;
   ++g.RoundFrames;
   if (g.Options.TimeLimit == 0) return;
   uint32_t limit = g.Options.TimeLimit * kFramesPerSecond;
@@ -104,7 +105,7 @@ void StartRound(Game& g) {
   LoadLevel(g, g.platform.files, LevelPath(g, g.LevelNumber));
 }
 
-void RoundDecided(Game& g) {
+void RoundDecided(GameState& g) {
   if (g.Options.Match != 0 && g.Winner != 0) ++g.Wins[g.Winner - 1];
 }
 

@@ -16,12 +16,12 @@ void StartRound(Game& g);
 void BackToMenu(Game& g);
 // A frame of a round, unless paused or decided: the round's clock, and past the time limit
 // the field closing in from the border, one ring of stone every 2 s.
-void RoundTick(Game& g);
+void RoundTick(GameState& g);
 // The whole seconds (rounded up) before the field starts closing in; 0 once it does, -1
 // without a time limit.
 int SecondsToSuddenDeath(const GameState& g);
 // The end-of-round test has found the round decided: a match counts the win.
-void RoundDecided(Game& g);
+void RoundDecided(GameState& g);
 // The player (1..4) whose wins took the match, 0 while it goes on or without a match.
 uint8_t MatchWinner(const GameState& g);
 // A confirm on the winner screen: the match's next round, the set-up after a won match, or

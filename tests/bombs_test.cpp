@@ -1,6 +1,7 @@
 // Fuses, flame arms, breaking blocks and chain reactions.
 #include "play/bombs.h"
 
+#include "core/frame.h"
 #include "play/rounds.h"
 #include "test_support.h"
 
@@ -15,6 +16,7 @@ struct Bombs : GameFixture {
     headless.sounds.clear();
   }
   uint8_t& Fire(int c, int r) { return g().FireMap(c, r); }
+  Cues cues;
   int Explosions() const {
     int n = 0;
     for (const std::string& s : headless.sounds) n += s == "Play Explosion from 0";
@@ -37,7 +39,7 @@ TEST_F(Bombs, AFuseIgnitesInItsTwentyNinthTick) {
 
 TEST_F(Bombs, ArmsRunToTheBorderWithMiddleAndEndPieces) {
   Fire(20, 14) = 49;
-  Explode(g(), 20, 14);
+  Explode(g(), cues, 20, 14);
   EXPECT_EQ(Fire(0, 14), 42);
   EXPECT_EQ(Fire(39, 14), 44);
   EXPECT_EQ(Fire(20, 0), 43);
@@ -80,7 +82,7 @@ TEST_F(Bombs, OnlyCodeOneBreaksKeepingItsFloorAndNoBlockCellBurns) {
   g().BlockMap(20, 12) = 6;        // frame edge two cells up
   g().BlockMap(20, 15) = 30;       // an invisible block stops fire too
   Fire(20, 14) = 49;
-  Explode(g(), 20, 14);
+  Explode(g(), cues, 20, 14);
   EXPECT_EQ(g().BlockMap(19, 14), 128);
   EXPECT_EQ(Fire(19, 14), 0);
   EXPECT_EQ(Fire(18, 14), 0);
@@ -96,7 +98,7 @@ TEST_F(Bombs, OnlyCodeOneBreaksKeepingItsFloorAndNoBlockCellBurns) {
 TEST_F(Bombs, AnArmStopsAtABurningFlameAndKeepsItsMiddlePiece) {
   Fire(25, 14) = 20;
   Fire(20, 14) = 49;
-  Explode(g(), 20, 14);
+  Explode(g(), cues, 20, 14);
   EXPECT_EQ(Fire(24, 14), 46);
   EXPECT_EQ(Fire(25, 14), 20);
   EXPECT_EQ(Fire(26, 14), 0);
@@ -104,7 +106,7 @@ TEST_F(Bombs, AnArmStopsAtABurningFlameAndKeepsItsMiddlePiece) {
 
 TEST_F(Bombs, BombsOnTheBorderHaveNoArmOnThatSide) {
   Fire(0, 0) = 49;
-  Explode(g(), 0, 0);
+  Explode(g(), cues, 0, 0);
   EXPECT_EQ(Fire(0, 0), 48);
   EXPECT_EQ(Fire(39, 0), 44);
   EXPECT_EQ(Fire(0, 27), 45);

@@ -8,10 +8,12 @@
 #include <functional>
 
 #include "bots/cpu_players.h"
+#include "core/frame.h"
 #include "frontend/options_file.h"
 #include "journal/recorder.h"
 #include "journal/replayer.h"
 #include "play/bombs.h"
+#include "play/explosion.h"
 #include "play/input.h"
 #include "play/movement.h"
 #include "play/rounds.h"
@@ -20,7 +22,7 @@
 namespace tillo::test {
 namespace {
 
-constexpr uint8_t kWall = 6, kCrate = 1;
+constexpr uint8_t kWall = 6;
 
 // A level from a picture: '#' wall, 'x' crate, '.' floor. The picture sits in the top-left
 // corner; everything outside it is wall.
@@ -33,10 +35,6 @@ std::vector<uint8_t> LevelFrom(const std::vector<std::string>& rows) {
     }
   }
   return level;
-}
-
-bool IsFlame(uint8_t v) {
-  return v >= 1 && v <= 49;
 }
 
 // The game behind a CPU-player layer on the headless platform; events go through the layer.
@@ -145,6 +143,67 @@ TEST_F(CpuFixture, ForecastFollowsTheGameCountdownTickByTick) {
     }
     for (int i = 0; i < kCells; ++i) EXPECT_EQ(forecast.everBurning.Has(i), burnt[i]) << i;
     EXPECT_EQ(forecast.blocksAfter, game.BlockMap);
+  }
+}
+
+// The forecast against the game's own countdown on random fields: walls, crates, fuses at every
+// stage and flames of every shape, then the same field with a bomb laid now on one empty cell
+// after another (which the forecast may resume from what it kept of the field without it).
+TEST(Forecast, MatchesTheCountdownOnRandomFieldsWithAndWithoutABombLaidNow) {
+  std::mt19937 random(7);
+  Forecast forecast;
+  for (int field = 0; field < 60; ++field) {
+    GameState g;
+    for (uint8_t& b : g.BlockMap.bytes) {
+      uint32_t roll = random() % 20;
+      b = roll < 3 ? kWall : roll < 8 ? kCrate : 0;
+    }
+    std::vector<int> empty;
+    for (int i = 0; i < kCells; ++i) {
+      if (g.BlockMap.bytes[i] != 0) continue;
+      uint32_t roll = random() % 40;
+      if (roll < 2) {
+        g.FireMap.bytes[i] = static_cast<uint8_t>(kFreshFuse - kFireDrop * (random() % 29));
+      } else if (roll < 3) {
+        g.FireMap.bytes[i] = static_cast<uint8_t>(1 + random() % 48);
+      } else {
+        empty.push_back(i);
+      }
+    }
+    std::vector<int> bombs = {-1};
+    for (int k = 0; k < 4; ++k) bombs.push_back(empty[random() % empty.size()]);
+    for (int bomb : bombs) {
+      SCOPED_TRACE("field " + std::to_string(field) + ", bomb laid at cell " +
+                   std::to_string(bomb));
+      forecast.Run(g.BlockMap, g.FireMap, bomb);
+      GameState game = g;
+      if (bomb >= 0) game.FireMap.bytes[bomb] = kFreshFuse;
+      Cues cues;
+      std::array<int, kCells> lastFlame;
+      lastFlame.fill(-1);
+      for (int t = 0; t < kForecastTicks; ++t) {
+        if (t > 0) CountDown(game, cues);
+        CellSet burning;
+        for (int i = 0; i < kCells; ++i) {
+          bool want = IsFlame(game.FireMap.bytes[i]);
+          if (want) {
+            burning.Add(i);
+            lastFlame[i] = t;
+          }
+          ASSERT_EQ(((forecast.flame[i] >> t) & 1) != 0, want)
+              << "tick " << t << " cell (" << i / kRows << "," << i % kRows << ")";
+        }
+        if (t <= forecast.lastFlame)
+          ASSERT_EQ(forecast.burning[t].row, burning.row) << "tick " << t;
+      }
+      EXPECT_EQ(forecast.blocksAfter, game.BlockMap);
+      for (int i = 0; i < kCells; ++i) {
+        ASSERT_EQ(forecast.everBurning.Has(i), lastFlame[i] >= 0) << "cell " << i;
+        if (lastFlame[i] >= 0)
+          ASSERT_TRUE(forecast.lastBurning[lastFlame[i]].Has(i))
+              << "cell " << i << " burns last at tick " << lastFlame[i];
+      }
+    }
   }
 }
 

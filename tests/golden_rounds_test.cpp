@@ -5,13 +5,23 @@
 //
 // After a deliberate change of the rules, record them anew and review the diff of expected.txt:
 //   TILLO_WRITE_GOLDEN=tests/golden build/tests/journal_tests --gtest_filter='GoldenRounds.*'
+//
+// Beside each journal lie what its replay shows and sounds: NAME.frames, a digest of every
+// presented frame's draw calls, and NAME.sounds, every sound command in order. After a
+// deliberate change of a picture or a sound, write them anew (the journals stay) with
+//   TILLO_WRITE_GOLDEN_OUTPUTS=tests/golden build/tests/journal_tests
+//   --gtest_filter='GoldenRounds.PicturesAndSounds*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
+#include "frame_digest.h"
 #include "journal/replayer.h"
 #include "recorded_game.h"
 
@@ -43,8 +53,8 @@ void MenusAndEscape(RecordedGame& r) {
   r.Press(VK_RETURN);  // the title
   for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP}) r.Press(key);
   r.Press(VK_RETURN);
-  for (int key : {VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
-                  VK_DOWN})
+  for (int key :
+       {VK_DOWN, VK_UP, VK_UP, VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN})
     r.Press(key);
   for (int i = 0; i < 3; ++i) {
     r.Hold({kP2Left}, 130);
@@ -196,6 +206,89 @@ TEST(GoldenRounds, ReplayAsRecorded) {
     std::string line;
     ReplayHeadless(GoldenPath(name + ".tlj"), line);
     EXPECT_EQ(line, want) << name;
+  }
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path);
+  for (const std::string& line : lines) out << line << "\n";
+}
+
+// The first place two lists part, for a message that points at the frame or the command.
+std::string FirstDifference(const std::vector<std::string>& want,
+                            const std::vector<std::string>& got) {
+  size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  if (i == want.size() && i == got.size()) return "";
+  auto at = [i](const std::vector<std::string>& v) { return i < v.size() ? v[i] : "(end)"; };
+  return "line " + std::to_string(i + 1) + " of " + std::to_string(want.size()) + ": want '" +
+         at(want) + "', got '" + at(got) + "' (" + std::to_string(got.size()) + " lines)";
+}
+
+struct Outputs {
+  std::vector<std::string> frames, sounds;
+};
+
+Outputs ReplayOutputsOf(const std::string& name) {
+  std::vector<uint8_t> journal = FileBytes(GoldenPath(name + ".tlj"));
+  DigestOutputs digest;
+  Replayer replay(journal, digest.outputs());
+  if (replay.Begin()) {
+    while (replay.Step()) {
+    }
+  }
+  EXPECT_EQ(replay.error(), "") << name;
+  Outputs out;
+  for (uint64_t frame : digest.frames()) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016" PRIX64, frame);
+    out.frames.push_back(hex);
+  }
+  out.sounds = digest.sounds();
+  return out;
+}
+
+TEST(GoldenRounds, PicturesAndSoundsAsRecorded) {
+  const char* folder = std::getenv("TILLO_WRITE_GOLDEN_OUTPUTS");
+  for (const auto& [name, script] : kScripts) {
+    Outputs got = ReplayOutputsOf(name);
+    if (folder) {
+      WriteLines(std::string(folder) + "/" + name + ".frames", got.frames);
+      WriteLines(std::string(folder) + "/" + name + ".sounds", got.sounds);
+      continue;
+    }
+    EXPECT_EQ(FirstDifference(FileLines(GoldenPath(name + ".frames")), got.frames), "")
+        << name << ".frames";
+    EXPECT_EQ(FirstDifference(FileLines(GoldenPath(name + ".sounds")), got.sounds), "")
+        << name << ".sounds";
+  }
+  if (folder) GTEST_SKIP() << "pictures and sounds written to " << folder;
+}
+
+// The scripts, played again on today's build, must make today's journals byte for byte: the
+// recorder, the game's reads and their order have not moved.
+TEST(GoldenRounds, ScriptsRecordTheSameJournals) {
+  for (const auto& [name, script] : kScripts) {
+    RecordedGame r(TILLO_GAME_DIR);
+    script(r);
+    std::vector<uint8_t> golden = FileBytes(GoldenPath(name + ".tlj"));
+    std::vector<uint8_t> journal = r.Journal();
+    auto [g, j] = std::mismatch(golden.begin(), golden.end(), journal.begin(), journal.end());
+    EXPECT_TRUE(g == golden.end() && j == journal.end())
+        << name << ": the journals part at byte " << (g - golden.begin()) << " of " << golden.size()
+        << " (recorded " << journal.size() << ")";
   }
 }
 

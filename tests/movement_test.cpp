@@ -1,6 +1,8 @@
 // Figures walking, blocking each other, dropping bombs and dying.
 #include "play/movement.h"
 
+#include "draw/playfield.h"
+#include "frontend/sound_cues.h"
 #include "play/rounds.h"
 #include "test_support.h"
 
@@ -16,6 +18,13 @@ struct Movement : GameFixture {
     headless.sounds.clear();
   }
   TPlayer& P(int i) { return g().Players[i]; }
+  // The figures' part of a play frame: their rules, their pictures, their sounds.
+  void Update() {
+    Cues cues;
+    MoveFigures(g(), cues);
+    DrawFigures(g(), g().screen);
+    PlayCues(g(), cues);
+  }
   void Place(int i, int c, int r) {
     P(i).X = static_cast<uint8_t>(c);
     P(i).Y = static_cast<uint8_t>(r);
@@ -43,7 +52,7 @@ TEST_F(Movement, WalkingFramesFollowTheTable) {
     P(0).Frame = c.frame;
     P(0).StepPhase = c.phase;
     (c.right ? P(0).WantRight : P(0).WantDown) = true;
-    UpdateFigures(g());
+    Update();
     EXPECT_EQ(P(0).Frame, c.frameAfter);
     EXPECT_EQ(P(0).StepPhase, c.phaseAfter);
   }
@@ -53,7 +62,7 @@ TEST_F(Movement, WalkingOnShowsStandOneFootStandOtherFoot) {
   std::vector<int> frames;
   for (int i = 0; i < 5; ++i) {
     P(0).WantRight = true;
-    UpdateFigures(g());
+    Update();
     frames.push_back(P(0).Frame);
   }
   EXPECT_EQ(frames, (std::vector<int>{9, 10, 9, 11, 9}));
@@ -65,10 +74,10 @@ TEST_F(Movement, BlockedMovesChangeNothingAndMakeNoSound) {
   g().BlockMap(2, 1) = 128 + 64;  // any block code blocks, the floor bit does not matter
   P(0).Frame = 3;
   P(0).WantRight = true;
-  UpdateFigures(g());
+  Update();
   Place(0, 0, 27);
   P(0).WantLeft = P(0).WantDown = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(P(0).X, 0);
   EXPECT_EQ(P(0).Y, 27);
   EXPECT_EQ(P(0).Frame, 3);
@@ -79,14 +88,14 @@ TEST_F(Movement, TheLowerIndexGetsACellBothWantAndSwapsAreBlocked) {
   Place(0, 10, 10);
   Place(1, 12, 10);
   P(0).WantRight = P(1).WantLeft = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(P(0).X, 11);
   EXPECT_EQ(P(1).X, 12);
 
   Place(0, 10, 10);
   Place(1, 11, 10);
   P(0).WantRight = P(1).WantLeft = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(P(0).X, 10);
   EXPECT_EQ(P(1).X, 11);
 }
@@ -94,7 +103,7 @@ TEST_F(Movement, TheLowerIndexGetsACellBothWantAndSwapsAreBlocked) {
 TEST_F(Movement, LeftAndRightTogetherStepAwayAndBack) {
   Place(0, 10, 10);
   P(0).WantLeft = P(0).WantRight = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(P(0).X, 10);
   EXPECT_EQ(P(0).Frame, 9);
   EXPECT_EQ(Steps(), 2);
@@ -103,13 +112,13 @@ TEST_F(Movement, LeftAndRightTogetherStepAwayAndBack) {
 TEST_F(Movement, ADiagonalGoesThroughTheLeftCellOrMovesUpAlone) {
   Place(0, 10, 10);
   P(0).WantLeft = P(0).WantUp = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(P(0).X, 9);
   EXPECT_EQ(P(0).Y, 9);
 
   g().BlockMap(8, 9) = 1;
   P(0).WantLeft = P(0).WantUp = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(P(0).X, 9);
   EXPECT_EQ(P(0).Y, 8);
 }
@@ -127,7 +136,7 @@ TEST_F(Movement, DeadFiguresKeepBlockingTheirCellUnderTheirGravestone) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     P(0).WantRight = true;
     headless.draws.clear();
-    UpdateFigures(g());
+    Update();
     EXPECT_EQ(P(0).X, 10) << "the grave's cell still blocks";
     auto drawn = headless.Drawn("pattern");
     ASSERT_EQ(drawn.size(), 4u);
@@ -146,7 +155,7 @@ TEST_F(Movement, DeadFiguresKeepBlockingTheirCellUnderTheirGravestone) {
 TEST_F(Movement, FiguresAreDrawnWithTheirPlayersPatternsOnTheirCell) {
   P(1).Frame = 4;
   headless.draws.clear();
-  UpdateFigures(g());
+  Update();
   auto drawn = headless.Drawn("pattern");
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn[0].pattern, 0);
@@ -159,27 +168,27 @@ TEST_F(Movement, FiguresAreDrawnWithTheirPlayersPatternsOnTheirCell) {
 TEST_F(Movement, ABombGoesOnTheCellReachedAndOnlyOnEmptyFire) {
   Place(0, 10, 10);
   P(0).WantRight = P(0).WantBomb = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(g().FireMap(11, 10), kFreshFuse);
   EXPECT_EQ(g().FireMap(10, 10), 0);
   g().FireMap(11, 10) = 100;
   P(0).WantBomb = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(g().FireMap(11, 10), 100);
   EXPECT_FALSE(P(0).WantBomb);
 }
 
 TEST_F(Movement, AFigureOnItsOwnFuseLivesUntilItIgnitesThenDies) {
   P(0).WantBomb = true;
-  UpdateFigures(g());
+  Update();
   for (int v : {252, 56, 50}) {
     g().FireMap(1, 1) = static_cast<uint8_t>(v);
-    UpdateFigures(g());
+    Update();
     EXPECT_FALSE(P(0).Dead) << "fuse " << v;
   }
   g().FireMap(1, 1) = 48;
   P(0).WantRight = true;
-  UpdateFigures(g());
+  Update();
   EXPECT_TRUE(P(0).Dead);
   EXPECT_EQ(P(0).X, 1) << "a dead figure does not move";
   EXPECT_TRUE(P(0).WantRight) << "its wishes wait for the next sample";
@@ -189,13 +198,13 @@ TEST_F(Movement, EveryFlameValueKillsAndNothingElseDoes) {
   struct Case {
     int fire;
     bool dies;
-  } cases[] = {{0, false}, {1, true}, {7, true}, {43, true}, {48, true},
-               {49, true}, {50, false}, {252, false}};
+  } cases[] = {{0, false}, {1, true},  {7, true},   {43, true},
+               {48, true}, {49, true}, {50, false}, {252, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE("fire " + std::to_string(c.fire));
     P(0).Dead = false;
     g().FireMap(P(0).X, P(0).Y) = static_cast<uint8_t>(c.fire);
-    UpdateFigures(g());
+    Update();
     EXPECT_EQ(P(0).Dead, c.dies);
   }
 }
@@ -207,7 +216,7 @@ TEST_F(Movement, RecordsBeyondThePlayerCountDoNotBlock) {
   P(0).WantRight = true;
   P(1).WantDown = true;
   Place(1, 11, 9);
-  UpdateFigures(g());
+  Update();
   EXPECT_EQ(P(0).X, 11);
   EXPECT_EQ(P(1).Y, 9) << "player 1, now on (11, 10), blocks player 2";
 }

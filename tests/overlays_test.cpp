@@ -65,14 +65,14 @@ struct Overlays : GameFixture {
     for (int n = 1; n <= count; ++n)
       dir.Write("Levels/Level" + std::to_string(n) + ".ptl", FilledLevel(0));
   }
-  void Redraw(void (*draw)(Game&)) {
+  void Redraw(void (*draw)(const GameState&, Screen&)) {
     headless.draws.clear();
-    draw(g());
+    draw(g(), g().screen);
   }
 };
 
 TEST_F(Overlays, LogoAndTitleArePicturesOnly) {
-  DrawLogo(g());
+  DrawLogo(g(), g().screen);
   EXPECT_EQ(Pictures(), (std::vector<Pic>{{"Logo", 0, 108, 0, 0}}));
   EXPECT_TRUE(Texts().empty());
 

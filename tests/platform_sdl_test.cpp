@@ -179,7 +179,7 @@ TEST(SdlFrames, ChangedCellsAndSkippedFramesShowWhatAFullRedrawShows) {
     g.BlockMap.bytes[n] = static_cast<uint8_t>(n % 3 ? 1 : 128 + n % 22);
   auto frame = [&] {
     video.Clear(kBlack);
-    DrawField(g);
+    DrawField(g, g.screen);
     video.Flip();
     return video.ReadPixels();
   };
@@ -261,9 +261,9 @@ TEST_F(SdlVideoTest, CreditsTextStaysOffEveryBlockOfTheMenuBackground) {
     SCOPED_TRACE("language " + std::to_string(language));
     g.Language = language;
     video.Clear(kBlack);
-    DrawField(g);
+    DrawField(g, g.screen);
     const std::vector<uint32_t> field = video.ReadPixels();
-    DrawCredits(g);
+    DrawCredits(g, g.screen);
     const std::vector<uint32_t> credits = video.ReadPixels();
     int covered = 0, written = 0;
     std::string first;
@@ -301,7 +301,7 @@ TEST(Credits, CreditsTxtListsTheScreensNamesUnderTheirHeadingsAndTheLibraries) {
   Platform platform = headless.platform();
   Game g(platform);
   g.Language = 1;
-  DrawCredits(g);
+  DrawCredits(g, g.screen);
   // The screen's name lines by y, with the heading each stands under and that heading's name
   // in the file.
   const struct {
@@ -441,7 +441,7 @@ TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
   SDL_JoystickSetVirtualButton(virtualJoystick, SDL_CONTROLLER_BUTTON_A, 1);
   SDL_JoystickUpdate();
   SchrittTimerTimer(g);
-  UpdateFigures(g);
+  MoveFigures(g, g.cues);
   EXPECT_EQ(g.Players[0].X, 2);
   EXPECT_EQ(g.FireMap(2, 1), kFreshFuse);
 
@@ -450,7 +450,7 @@ TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
   SDL_JoystickSetVirtualAxis(virtualJoystick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
   SDL_JoystickUpdate();
   SchrittTimerTimer(g);
-  UpdateFigures(g);
+  MoveFigures(g, g.cues);
   EXPECT_EQ(g.Players[0].Y, 2) << "the stick's outer quarter moves too";
 
   SDL_JoystickClose(virtualJoystick);

@@ -36,7 +36,7 @@ TEST_F(Playfield, EveryBlockCodeDrawsItsPictureAndRotationOverItsFloor) {
     SCOPED_TRACE(int{c.cell});
     g().BlockMap(5, 7) = c.cell;
     headless.draws.clear();
-    DrawField(g());
+    DrawField(g(), g().screen);
     std::vector<DrawCall> cell = CellDraws(5, 7);
     ASSERT_EQ(cell.size(), c.pattern < 0 ? 1u : 2u);
     EXPECT_EQ(cell[0].pattern, c.floor);
@@ -51,7 +51,7 @@ TEST_F(Playfield, EveryBlockCodeDrawsItsPictureAndRotationOverItsFloor) {
 TEST_F(Playfield, CellsArePlacedColumnMajorBelowTheHeading) {
   g().BlockMap.bytes[1119] = 1;  // cell (39, 27)
   g().BlockMap.bytes[28] = 1;    // cell (1, 0)
-  DrawField(g());
+  DrawField(g(), g().screen);
   EXPECT_EQ(headless.Drawn("pattern").size(), 1120u + 2u);
   EXPECT_EQ(CellDraws(39, 27).size(), 2u) << "cell (39, 27) at (624, 464)";
   EXPECT_EQ(CellDraws(1, 0).size(), 2u) << "cell (1, 0) at (16, 32)";
@@ -63,15 +63,15 @@ TEST_F(Playfield, AKeptFieldRedrawsOnlyTheCellsThatChanged) {
   headless.cacheLayer = true;
   g().BlockMap(3, 4) = 1;
   g().BlockMap(30, 20) = 129;
-  DrawField(g());
+  DrawField(g(), g().screen);
   headless.draws.clear();
-  DrawField(g());
+  DrawField(g(), g().screen);
   EXPECT_EQ(headless.Drawn("pattern").size(), 0u) << "nothing changed";
 
   g().BlockMap(3, 4) = 0;      // broken
   g().BlockMap(30, 20) = 128;  // broken, floor variant kept
   g().BlockMap(39, 27) = 21;   // painted
-  DrawField(g());
+  DrawField(g(), g().screen);
   EXPECT_EQ(headless.Drawn("pattern").size(), 4u);
   ASSERT_EQ(CellDraws(3, 4).size(), 1u);
   EXPECT_EQ(CellDraws(3, 4)[0].pattern, 57);
@@ -82,7 +82,7 @@ TEST_F(Playfield, AKeptFieldRedrawsOnlyTheCellsThatChanged) {
 
   headless.draws.clear();
   g().FieldTop = 48;
-  DrawField(g());
+  DrawField(g(), g().screen);
   EXPECT_EQ(headless.Drawn("pattern").size(), 1120u + 1u);
 }
 
@@ -92,7 +92,7 @@ TEST_F(Playfield, ABombBurnsThroughSixFuseStagesOnItsWayToIgnition) {
   for (int v = 252; v >= 56; v -= 7) {
     g().FireMap(3, 3) = static_cast<uint8_t>(v);
     headless.draws.clear();
-    DrawFireMap(g());
+    DrawFireMap(g(), g().screen, {});
     ASSERT_EQ(headless.draws.size(), 1u) << "value " << v;
     shown.push_back(headless.draws[0].pattern);
   }
@@ -114,7 +114,7 @@ TEST_F(Playfield, FlamesDrawByShapeAndEmptyOrStrayFusesDrawNothing) {
     SCOPED_TRACE(int{c.value});
     g().FireMap(0, 0) = c.value;
     headless.draws.clear();
-    DrawFireMap(g());
+    DrawFireMap(g(), g().screen, {});
     ASSERT_EQ(headless.draws.size(), c.pattern < 0 ? 0u : 1u);
     if (c.pattern >= 0) {
       EXPECT_EQ(headless.draws[0].pattern, c.pattern);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "play/bombs.h"
+#include "play/movement.h"
 #include "test_support.h"
 
 namespace tillo::test {
@@ -42,12 +43,16 @@ TEST_F(SoundCues, DestroyClosesAllSounds) {
 TEST_F(SoundCues, EachExplosionPlaysTheExplosionOnce) {
   g().FireMap(10, 10) = 120;  // a burning fuse in the first one's row: set off in a chain
   g().FireMap(5, 10) = kIgnition;
-  Explode(g(), 5, 10);
+  Cues cues;
+  Explode(g(), cues, 5, 10);
+  PlayCues(g(), cues);
   EXPECT_EQ(headless.sounds, (Commands{"Play Explosion from 0", "Play Explosion from 0"}));
 
   headless.sounds.clear();
+  cues.Clear();
   g().FireMap(20, 20) = 120;  // not ignited: no explosion, no sound
-  Explode(g(), 20, 20);
+  Explode(g(), cues, 20, 20);
+  PlayCues(g(), cues);
   EXPECT_TRUE(headless.sounds.empty());
 }
 
@@ -57,7 +62,9 @@ TEST_F(SoundCues, FirstStepOfARoundStopsStep0AndPlaysAnother) {
     g().Random.Seed(seed);
     g().StepSound = 0;
     headless.sounds.clear();
-    NextStepSound(g());
+    Cues cues;
+    NextStepSound(g(), cues);
+    PlayCues(g(), cues);
     ASSERT_EQ(headless.sounds.size(), 2u);
     EXPECT_EQ(headless.sounds[0], "Stop Step0");
     EXPECT_TRUE(headless.sounds[1] == "Play Step1 from 0" ||
@@ -74,7 +81,9 @@ TEST_F(SoundCues, StepsNeverRepeatAndUseAllThree) {
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE("step " + std::to_string(i));
     headless.sounds.clear();
-    NextStepSound(g());
+    Cues cues;
+    NextStepSound(g(), cues);
+    PlayCues(g(), cues);
     ASSERT_EQ(headless.sounds.size(), 2u);
     EXPECT_EQ(headless.sounds[0], "Stop Step" + playing);
     const std::string& play = headless.sounds[1];
