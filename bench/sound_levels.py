@@ -3,13 +3,14 @@ disk audio driver, three hard CPUs and player 1 standing still, at the default v
 the level (RMS and peak, dBFS) of the menus and of the round, the samples at full scale and the
 bursts of them a second (full-scale samples less than 50 ms apart make one burst).
 
-    python3 bench/sound_levels.py build/game [--rounds 3]
+    python3 bench/sound_levels.py build/game [--rounds 3] [--keep sound.raw]
 """
 
 import argparse
 import array
 import math
 import os
+import shutil
 import sys
 import time
 
@@ -52,6 +53,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("game_dir")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--keep", help="copy the raw sound (s16le, stereo, 44.1 kHz) here")
     args = parser.parse_args()
 
     def prepare(folder):
@@ -79,6 +81,8 @@ def main():
             s.release_gap()
         s.game.terminate()
         s.wait_exit(10)
+        if args.keep:
+            shutil.copyfile(s.raw, args.keep)
         raw = array.array("h")
         with open(s.raw, "rb") as f:
             raw.frombytes(f.read())
