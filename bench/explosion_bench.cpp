@@ -22,11 +22,11 @@
 #include <cstring>
 #include <functional>
 
+#include "core/frame.h"
 #include "core/game.h"
 #include "frontend/sound_cues.h"
 #include "headless_platform.h"
 #include "platform/sdl_platform.h"
-#include "core/frame.h"
 #include "play/bombs.h"
 
 namespace tillo {

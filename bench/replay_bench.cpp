@@ -9,6 +9,7 @@
 
 #include "core/startup.h"
 #include "journal/replayer.h"
+#include "play/frame_step.h"
 #include "recorded_game.h"
 
 namespace tillo {
@@ -57,6 +58,57 @@ void BM_HeadlessReplay(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessReplay)->Unit(benchmark::kMillisecond);
+
+// A round of the busy session 20 s in, with its timers: where prediction and the checks start.
+struct SavedRound {
+  GameState state;
+  Timers timers;
+  uint64_t nowMs = 0;
+};
+const SavedRound& RoundInProgress() {
+  static const SavedRound saved = [] {
+    static const std::vector<uint8_t> journal = BusySession();
+    NullOutputs nothing;
+    Replayer replay(journal, nothing.outputs());
+    replay.Begin();
+    uint64_t inRound = 0;
+    while (replay.StepFrame() && inRound < 500) inRound += InRound(replay.game());
+    return SavedRound{replay.game(), replay.timers(), replay.NowMs()};
+  }();
+  return saved;
+}
+
+// Ticks of a round's timers on the state alone (no platform, nobody pressing), restored from
+// the saved round every 1,000 ticks.
+void BM_AdvanceRound(benchmark::State& state) {
+  const SavedRound& saved = RoundInProgress();
+  SavedRound run = saved;
+  Cues cues;
+  const Readings nobody{};
+  uint64_t ticks = 0;
+  for (auto _ : state) {
+    run = saved;
+    Advance(run.state, run.timers, run.nowMs, 1000, nobody, cues);
+    cues.Clear();
+    ticks += 1000;
+  }
+  state.counters["ticks_per_second"] =
+      benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AdvanceRound)->Unit(benchmark::kMicrosecond);
+
+// Saving and restoring a round: the state and its timers copied out and back.
+void BM_SaveAndRestoreRound(benchmark::State& state) {
+  const SavedRound& saved = RoundInProgress();
+  SavedRound run = saved;
+  for (auto _ : state) {
+    SavedRound copy = run;
+    benchmark::DoNotOptimize(copy);
+    run = copy;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SaveAndRestoreRound)->Unit(benchmark::kNanosecond);
 
 // The recording's own cost in a live round: one second of a four-player round (walking and
 // bombing, so every sample reads keys) on the headless platform, with the recorder between the

@@ -6,7 +6,6 @@
 namespace tillo {
 namespace {
 
-constexpr const char* kNames[4] = {"person", "easy", "normal", "hard"};
 // A person at the keys is "you".
 constexpr const char* kLabels[2][4] = {{"du", "leicht", "mittel", "schwer"},
                                        {"you", "easy", "normal", "hard"}};
@@ -16,27 +15,20 @@ constexpr Color kLabelColor{255, 220, 0, 255};
 // labelled under their figures, 2 and 4 over them, so that neighbours never share a line.
 constexpr int kLabelBelow = 243, kLabelAbove = 212;  // px
 
-std::string OptionName(int player) {
-  return "player" + std::to_string(player + 1);
-}
-
 }  // namespace
 
 const char* StrengthName(Strength s) {
-  int i = static_cast<int>(s);
-  return i < 4 ? kNames[i] : "person";
+  size_t i = static_cast<size_t>(s);
+  return kPlaceHolderNames[i < kPlaceHolderNames.size() ? i : 0];
 }
 
 Strength StrengthNamed(const std::string& name) {
-  for (int i = 0; i < 4; ++i) {
-    if (name == kNames[i]) return static_cast<Strength>(i);
-  }
-  return Strength::kPerson;
+  return static_cast<Strength>(PlaceHolderNamed(name));
 }
 
 void CpuPlayers::KeepChoicesIn(const std::string& folder) {
   Options options = LoadOptions(folder);
-  for (int i = 0; i < kPlayers; ++i) Choose(i, StrengthNamed(options.Get(OptionName(i))));
+  for (int i = 0; i < kPlayers; ++i) Choose(i, StrengthNamed(options.Get(PlaceHolderOption(i))));
   folder_ = folder;
 }
 
@@ -55,14 +47,13 @@ Strength CpuPlayers::Choice(int player) const {
 
 // Other options in the file (the network row) are kept as they are.
 void CpuPlayers::Save() const {
-  if (folder_.empty()) return;
-  std::map<std::string, std::string> choices;
-  for (int i = 0; i < kPlayers; ++i) choices[OptionName(i)] = StrengthName(Choice(i));
+  OptionValues choices;
+  for (int i = 0; i < kPlayers; ++i) choices[PlaceHolderOption(i)] = StrengthName(Choice(i));
   UpdateOptions(folder_, choices);
 }
 
 bool CpuPlayers::InRound() const {
-  return game_->GameScreen == scrPlay && !game_->EditorMode;
+  return tillo::InRound(*game_);
 }
 
 // A round begins for the bots when a sample finds the round's screen where the sample before
@@ -84,7 +75,8 @@ void CpuPlayers::OnTimer(TimerId id) {
 void CpuPlayers::OnKeyDown(uint16_t virtualKey) {
   int player = virtualKey - VK_F1;
   if (game_->GameScreen == scrRoundSetup && player >= 0 && player < kPlayers) {
-    Choose(player, static_cast<Strength>((static_cast<int>(Choice(player)) + 1) % 4));
+    size_t next = (static_cast<size_t>(Choice(player)) + 1) % kPlaceHolderNames.size();
+    Choose(player, static_cast<Strength>(next));
     Save();
   }
   next_->OnKeyDown(virtualKey);

@@ -20,7 +20,7 @@ namespace tillo {
 
 inline constexpr uint16_t VK_F1 = 112;
 
-// The word tillo.ini keeps for a strength ("person", "easy", "normal", "hard").
+// The word tillo.ini keeps for a strength, one of kPlaceHolderNames.
 const char* StrengthName(Strength s);
 // The strength a tillo.ini word names; anything else is a person.
 Strength StrengthNamed(const std::string& name);

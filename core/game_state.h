@@ -153,4 +153,9 @@ struct GameState {
   Pcg32 Random;  // seeded once by FormCreate
 };
 
+// A round is the time the figures are on the field; the editor uses the same screen.
+inline bool InRound(const GameState& s) {
+  return s.GameScreen == scrPlay && !s.EditorMode;
+}
+
 }  // namespace tillo

@@ -70,8 +70,10 @@ int PlayGame(tillo::NetMode mode, const std::string& where) {
   // The program does it, not the game, so that replaying a start deletes nothing.
   const tillo::GameFolders& folders = sdl.folders();
   tillo::RemoveStaleSettingsTemporaries(folders.settings);
-  tillo::RemoveStaleLevelTemporaries(folders.user + "Levels/");
-  recorder.KeepRoundsIn(folders.user + "Replays");
+  if (!folders.user.empty()) {  // else there is nowhere to keep rounds and levels
+    tillo::RemoveStaleLevelTemporaries(folders.user + "Levels/");
+    recorder.KeepRoundsIn(folders.user + "Replays");
+  }
   cpus.KeepChoicesIn(folders.settings);
   net.LoadRow(folders.settings);
   if (mode != tillo::kNetLocal) net.Preset(mode, where);

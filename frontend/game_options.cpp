@@ -1,8 +1,8 @@
 #include "frontend/game_options.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <vector>
 
 #include "frontend/options_file.h"
@@ -95,8 +95,15 @@ std::string OptionsPath(const Game& g) {
 
 }  // namespace
 
+// A file over the bound is read as far as the bound and never rewritten; FormCreate reads it
+// once a run, so the player hears of it once.
 void LoadGameOptions(Game& g) {
-  auto bytes = g.platform.files.ReadFileStart(OptionsPath(g), kMaxOptionsBytes);
+  auto bytes = g.platform.files.ReadFileStart(OptionsPath(g), kMaxOptionsBytes + 1);
+  if (bytes && bytes->size() > kMaxOptionsBytes) {
+    std::fprintf(stderr, "tillo: %s is larger than %zu KB: it is read that far and never saved\n",
+                 kOptionsFileName, kMaxOptionsBytes / 1024);
+    bytes->resize(kMaxOptionsBytes);
+  }
   Options file = bytes ? ParseOptions(*bytes) : Options{};
   g.Options = {};
   for (const OptionDef& def : kOptionDefs) {
@@ -105,26 +112,18 @@ void LoadGameOptions(Game& g) {
 }
 
 void LoadCpuPlaces(Game& g) {
-  auto bytes = g.platform.files.ReadFileStart(OptionsPath(g), kMaxOptionsBytes);
-  Options file = bytes ? ParseOptions(*bytes) : Options{};
-  for (int i = 0; i < kPlayers; ++i) {
-    std::string strength = file.Get("player" + std::to_string(i + 1));
-    g.CpuPlaces[i] = strength == "easy" || strength == "normal" || strength == "hard";
-  }
+  Options file = LoadOptions(g.platform.files, OptionsPath(g));
+  for (int i = 0; i < kPlayers; ++i)
+    g.CpuPlaces[i] = PlaceHolderNamed(file.Get(PlaceHolderOption(i))) != 0;
 }
 
 void SaveGameOptions(Game& g) {
-  auto bytes = g.platform.files.ReadFileStart(OptionsPath(g), kMaxOptionsBytes + 1);
-  std::vector<uint8_t> old = bytes ? std::move(*bytes) : std::vector<uint8_t>{};
-  if (old.size() > kMaxOptionsBytes) return;  // not a file the game wrote: leave it be
-  // A player who never changed an option gets no file of them.
-  if (!bytes && g.Options == GameOptions{}) return;
-  std::map<std::string, std::string> changes;
-  for (const OptionDef& def : kOptionDefs) changes[def.name] = Text(def, g.Options.*def.field);
-  std::string text = UpdatedOptionsText(old, changes);
-  if (std::equal(text.begin(), text.end(), old.begin(), old.end())) return;
-  g.platform.files.ReplaceFile(OptionsPath(g),
-                               {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  OptionValues values, defaults;
+  for (const OptionDef& def : kOptionDefs) {
+    values[def.name] = Text(def, g.Options.*def.field);
+    defaults[def.name] = Text(def, GameOptions{}.*def.field);
+  }
+  UpdateOptions(g.platform.files, OptionsPath(g), values, defaults);
 }
 
 void ShowGameOptions(Game& g) {

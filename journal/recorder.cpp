@@ -8,15 +8,6 @@
 #include "journal/state_snapshot.h"
 
 namespace tillo {
-namespace {
-
-// A round is the time the figures are on the field; the editor uses the same screen.
-bool InRound(const GameState& s) {
-  return s.GameScreen == scrPlay && !s.EditorMode;
-}
-
-}  // namespace
-
 // Records while one event runs and files it afterwards. Events do not nest: the window
 // delivers one at a time.
 class Recorder::Scope {

@@ -103,6 +103,7 @@ bool Replayer::Step() {
   }
   ++events_;
   eventTag_ = tag;
+  lastTick_.reset();
   nowMs_ += r_.Varint();
   Game& g = *game_;
   switch (tag) {
@@ -117,6 +118,7 @@ bool Replayer::Step() {
                  ", the game's timers give " + (due ? std::to_string(int(*due)) : "none"));
         return false;
       }
+      lastTick_ = *due;
       g.OnTimer(*due);
       if (*due == TimerId::FrameTimer) ++frames_;
       break;

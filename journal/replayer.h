@@ -80,6 +80,8 @@ class Replayer : public Display,
   const std::string& error() const { return error_; }
   uint64_t Frames() const { return frames_; }
   uint64_t Events() const { return events_; }  // delivered so far
+  // The timer whose tick the last event was, if it was one.
+  std::optional<TimerId> LastTick() const { return lastTick_; }
   // Text drawn over every replayed frame (the replay mark), "" for none.
   void SetMark(const std::string& mark) { mark_ = mark; }
 
@@ -150,6 +152,7 @@ class Replayer : public Display,
   uint64_t expectedHash_ = 0;
   uint64_t events_ = 0, frames_ = 0;
   Tag eventTag_ = Tag::Create;
+  std::optional<TimerId> lastTick_;
   std::vector<bool> keys_;
   size_t nextKey_ = 0;
   bool drawing_ = false, closed_ = false, finished_ = false;

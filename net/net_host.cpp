@@ -12,8 +12,9 @@ constexpr size_t kMaxPeers = 8;               // more than can play, so a full g
 constexpr size_t kMaxEventsPerService = 256;  // a flood cannot hold the window's loop
 constexpr int kChannels = 2;                  // 0 reliable and ordered, 1 the keys
 
-bool InRound(const GameState& s) {
-  return (s.GameScreen == scrPlay && !s.EditorMode) || s.GameScreen == scrWinner;
+// Keys of joined machines count in a round and on its winner screen.
+bool RoundOrWinner(const GameState& s) {
+  return InRound(s) || s.GameScreen == scrWinner;
 }
 
 std::string Name(const ENetAddress& address) {
@@ -101,7 +102,7 @@ void NetHost::Receive(uint64_t nowMs) {
   DropLate(nowMs);
   // A machine that joined during a round plays from the next one (a CPU player the host chose
   // for its place plays on until then).
-  if (!InRound(game_)) {
+  if (!RoundOrWinner(game_)) {
     for (Peer& p : peers_) {
       p.playing = p.welcomed;
       for (int place = 0; place < kPlaces; ++place) {
@@ -167,7 +168,7 @@ void NetHost::Welcome(Peer& peer, int localSets) {
                       .places = peer.places,
                       .bytes = recorder_.StreamHeader()});
   peer.welcomed = true;
-  peer.playing = !InRound(game_);
+  peer.playing = !RoundOrWinner(game_);
   news_.push_back({NetNews::Joined, peer.name, ""});
 }
 

@@ -12,7 +12,7 @@ void NetKeyboard::SetWishes(int place, uint8_t bits) {
 // figure. Menus, the round set-up and the editor belong to the host: there every key reads its
 // keyboard, and no joined machine's wishes reach them.
 int16_t NetKeyboard::GetKeyState(int virtualKey) {
-  bool inRound = game_ && game_->GameScreen == scrPlay && !game_->EditorMode;
+  bool inRound = game_ && InRound(*game_);
   if (!inRound || localPlaces_ >= kPlayers) return real_.GetKeyState(virtualKey);
   bool local = false, remote = false, remoteDown = false;
   for (int p = 0; p < kPlayers; ++p) {

@@ -27,6 +27,14 @@ constexpr size_t kHolderChars = 8;  // a machine's name under its figure, 32 px 
 
 const char* const kModeNames[] = {"local", "host", "join"};
 
+// The row's lines of tillo.ini as a first run has them; a row left so writes none.
+OptionValues RowDefaults() {
+  return {{"network", kModeNames[kNetLocal]},
+          {"port", std::to_string(kDefaultPort)},
+          {"address", ""},
+          {"keysets", "1"}};
+}
+
 std::string Said(NetWhy why, const std::string& detail, bool german) {
   switch (why) {
     case NetWhy::None:
@@ -120,22 +128,25 @@ void NetSession::Caption() {
 void NetSession::LoadRow(const std::string& folder) {
   optionsFolder_ = folder;
   Options o = LoadOptions(folder);
-  std::string mode = o.Get("network", "local");
+  const OptionValues defaults = RowDefaults();
+  std::string mode = o.Get("network", defaults.at("network"));
   for (int m = 0; m < 3; ++m) {
     if (mode == kModeNames[m]) row_.Mode = m;
   }
-  Put(row_.PortText, o.Get("port", std::to_string(kDefaultPort)));
-  Put(row_.AddressText, o.Get("address", ""));
-  int sets = std::atoi(o.Get("keysets", "1").c_str());
+  Put(row_.PortText, o.Get("port", defaults.at("port")));
+  Put(row_.AddressText, o.Get("address", defaults.at("address")));
+  int sets = std::atoi(o.Get("keysets", defaults.at("keysets")).c_str());
   row_.LocalSets = sets >= 1 && sets <= kPlaces ? sets : 1;
   Caption();
 }
 
 void NetSession::SaveRow() {
-  UpdateOptions(optionsFolder_, {{"network", kModeNames[row_.Mode]},
-                                 {"port", row_.PortText.data()},
-                                 {"address", row_.AddressText.data()},
-                                 {"keysets", std::to_string(row_.LocalSets)}});
+  UpdateOptions(optionsFolder_,
+                {{"network", kModeNames[row_.Mode]},
+                 {"port", row_.PortText.data()},
+                 {"address", row_.AddressText.data()},
+                 {"keysets", std::to_string(row_.LocalSets)}},
+                RowDefaults());
 }
 
 void NetSession::Preset(NetMode mode, const std::string& text) {

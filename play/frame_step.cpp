@@ -46,7 +46,7 @@ bool Holds(const GameState& g, RoundPart part) {
 
 void SimulateFrame(GameState& g, Cues& cues) {
   EndOfRoundTest(g);
-  if (g.GameScreen != scrPlay || g.EditorMode) return;
+  if (!InRound(g)) return;
   RoundTick(g);
   MoveFigures(g, cues);
 }

@@ -44,26 +44,57 @@ TEST_F(GameOptionsTest, TilloIniSetsKnownValuesAndLeavesTheRestAtTheOriginalGame
   }
 }
 
-TEST_F(GameOptionsTest, StartWritesOnlyTheOptionsOwnLines) {
-  dir.Write(kOptionsFileName, Bytes("# my notes\r\nplayer2=hard\nmusic=40\nnot an option\n"));
-  Create();
-  SelectGameOption(g(), 0, 2);   // match to 5
-  SelectGameOption(g(), 8, 55);  // music
-  Button1Click(g());
-  EXPECT_EQ(Str(dir.Read(kOptionsFileName)),
-            "# my notes\r\nplayer2=hard\nmusic=55\nnot an option\n"
-            "deathbeat=off\neditoraids=off\neffects=100\nkeys=sampled\nlabels=off\nmatch=5\n"
-            "pause=off\nscale=fit\ntimelimit=0\n");
+TEST_F(GameOptionsTest, StartWritesOnlyTheOptionLinesThatDiffer) {
+  const std::string mine = "# my notes\r\nplayer2=hard\r\nmusic=40\r\nnot an option\r\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::vector<std::pair<int, int>> selected;  // row, value
+    std::optional<std::string> after;           // none: no file
+  } cases[] = {
+      {"nothing changed and no file: none is made", {}, {}, {}},
+      {"only the changed option is written", {}, {{0, 2}}, "match=5\n"},
+      {"an option set back to its default is not written", {}, {{0, 2}, {0, 0}}, {}},
+      {"a file's lines stay, a changed one in place, a new one in the file's CRLF",
+       mine,
+       {{0, 2}, {8, 55}},
+       "# my notes\r\nplayer2=hard\r\nmusic=55\r\nnot an option\r\nmatch=5\r\n"},
+      {"the file's value is not rewritten, even where it is the default",
+       "music=40\rmatch=0\r",
+       {{8, 40}},
+       "music=40\rmatch=0\r"},
+      {"an option set to its default over the file's value is written",
+       "match=5\r",
+       {{0, 0}},
+       "match=0\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / kOptionsFileName);
+    if (c.before) dir.Write(kOptionsFileName, Bytes(*c.before));
+    game = std::make_unique<Game>(platform);
+    Create();
+    for (auto [row, value] : c.selected) SelectGameOption(g(), row, value);
+    Button1Click(g());
+    if (c.after) {
+      EXPECT_EQ(Str(dir.Read(kOptionsFileName)), *c.after);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir / kOptionsFileName));
+    }
+  }
 }
 
-TEST_F(GameOptionsTest, ATooLargeFileIsReadButNeverRewritten) {
+TEST_F(GameOptionsTest, ATooLargeFileIsReadButNeverRewrittenAndSaidSoOnce) {
   std::string big = "music=30\n" + std::string(kMaxOptionsBytes, '#');
   dir.Write(kOptionsFileName, Bytes(big));
+  ::testing::internal::CaptureStderr();
   Create();
   EXPECT_EQ(g().Options.Music, 30);
   SelectGameOption(g(), 8, 90);
   Button1Click(g());
+  std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Str(dir.Read(kOptionsFileName)), big);
+  EXPECT_EQ(said, "tillo: tillo.ini is larger than 256 KB: it is read that far and never saved\n");
 }
 
 TEST_F(GameOptionsTest, SettingsRowsTakeOnlyTheirOwnChoices) {

@@ -23,6 +23,9 @@
 
 #include "frame_digest.h"
 #include "journal/replayer.h"
+#include "journal/state_snapshot.h"
+#include "play/bombs.h"
+#include "play/frame_step.h"
 #include "recorded_game.h"
 
 namespace tillo::test {
@@ -275,6 +278,42 @@ TEST(GoldenRounds, PicturesAndSoundsAsRecorded) {
         << name << ".sounds";
   }
   if (folder) GTEST_SKIP() << "pictures and sounds written to " << folder;
+}
+
+// A round's frame and countdown ticks depend on nothing but the state: each one, run again on a
+// copy of the state saved before it, gives the state the replay reached (with its pictures and
+// sounds), and a second run from the same copy gives it too. A rule that kept something of its
+// own between calls, or drawing that changed the state, would part them.
+TEST(GoldenRounds, EveryRoundTickRunsAgainFromItsSavedStateAlike) {
+  for (const auto& [name, script] : kScripts) {
+    std::vector<uint8_t> journal = FileBytes(GoldenPath(name + ".tlj"));
+    NullOutputs nothing;
+    Replayer replay(journal, nothing.outputs());
+    ASSERT_TRUE(replay.Begin()) << name << ": " << replay.error();
+    int checked = 0;
+    for (GameState saved = replay.game(); replay.Step(); saved = replay.game()) {
+      std::optional<TimerId> tick = replay.LastTick();
+      if (!InRound(saved) || !tick || *tick == TimerId::SchrittTimer ||
+          *tick == TimerId::IntroTimer)
+        continue;
+      uint64_t hashes[2];
+      for (uint64_t& hash : hashes) {
+        GameState again = saved;
+        Cues cues;
+        if (*tick == TimerId::FrameTimer) {
+          SimulateFrame(again, cues);
+        } else {
+          CountDown(again, cues);
+        }
+        hash = StateHash(again);
+      }
+      ASSERT_EQ(hashes[0], StateHash(replay.game())) << name << ", event " << replay.Events();
+      ASSERT_EQ(hashes[1], hashes[0]) << name << ", event " << replay.Events();
+      ++checked;
+    }
+    EXPECT_EQ(replay.error(), "") << name;
+    if (name != "editor") EXPECT_GT(checked, 100) << name;
+  }
 }
 
 // The scripts, played again on today's build, must make today's journals byte for byte: the

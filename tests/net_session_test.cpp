@@ -10,10 +10,12 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "bots/cpu_players.h"
+#include "frontend/options_file.h"
 #include "journal/state_snapshot.h"
 #include "net_machines.h"
 #include "play/rounds.h"
@@ -374,6 +376,31 @@ TEST_F(NetSessionTest, APortInUseIsRefusedBeforeTheGameStarts) {
   EXPECT_EQ(other.game.GameScreen, scrSettings);
   EXPECT_NE(other.net.Network()->Message.find(std::to_string(host.net.host()->Port())),
             std::string::npos);
+}
+
+TEST(NetSessionRow, StartKeepsOnlyARowThatDiffersFromAFirstRuns) {
+  struct Case {
+    const char* name;
+    int localSets;
+    std::optional<std::string> ini;  // none: no file
+  } cases[] = {
+      {"the row as a first run has it: no file", 1, {}},
+      {"two key sets here", 2, "keysets=2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Machine machine(dir.path());
+    machine.net.Network()->LocalSets = c.localSets;
+    machine.net.OnButtonClick(1);
+    ASSERT_NE(machine.game.GameScreen, scrSettings) << "the game did not start";
+    if (c.ini) {
+      auto ini = dir.Read(kOptionsFileName);
+      EXPECT_EQ(std::string(ini.begin(), ini.end()), *c.ini);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir / kOptionsFileName));
+    }
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ def test():
         values = dict(l.split("=", 1) for l in lines[2:])
         check(values.get("match") == "3", "match not 3: %r" % values)
         check(int(values.get("music", "100")) < 20, "music not turned down: %r" % values)
-        check(values.get("timelimit") == "0", "an untouched option changed: %r" % values)
+        check("timelimit" not in values, "an untouched option was written: %r" % values)
 
 
 if __name__ == "__main__":
