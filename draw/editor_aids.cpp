@@ -23,7 +23,7 @@ std::string BlockName(const GameState& g, uint8_t code) {
 
 }  // namespace
 
-void DrawEditorAids(const GameState& g, Screen& screen, Canvas& canvas) {
+void DrawEditorAids(const GameState& g, Canvas& canvas) {
   canvas.SetFont(kFontFace, 9);
   for (int i = 0; i < kPlayers; ++i) {
     int x = kStartCells[i].c * 16, y = g.FieldTop + kStartCells[i].r * 16;

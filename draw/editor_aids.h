@@ -6,6 +6,6 @@
 
 namespace tillo {
 
-void DrawEditorAids(const GameState& g, Screen& screen, Canvas& canvas);
+void DrawEditorAids(const GameState& g, Canvas& canvas);
 
 }  // namespace tillo

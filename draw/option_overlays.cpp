@@ -40,7 +40,7 @@ std::string T(const GameState& g, OptionText k) {
   return kOptionTexts[g.Language == 0 ? 0 : 1][k];
 }
 
-void DrawFigure(const GameState& g, Screen& screen, int player, int x, int y) {
+void DrawFigure(Screen& screen, int player, int x, int y) {
   screen.images.Draw("Blocks", 12 * player, x, y);
 }
 
@@ -82,7 +82,7 @@ void DrawMatchWinner(const GameState& g, Screen& screen) {
   if (g.Winner == 0) {
     canvas.TextOut(400, 120, std::string(Text(g, 10)));
   } else {
-    DrawFigure(g, screen, g.Winner - 1, 400, 138);
+    DrawFigure(screen, g.Winner - 1, 400, 138);
     canvas.SetPenColor(PlayerColor(g.Winner - 1));
     canvas.TextOut(424, 120, std::string(Text(g, 11)) + " " + std::to_string(g.Winner));
   }
@@ -92,7 +92,7 @@ void DrawMatchWinner(const GameState& g, Screen& screen) {
   canvas.SetFont(kFontFace, 24);
   for (int i = 0; i <= g.LastPlayer; ++i) {
     int y = 260 + 36 * i;
-    DrawFigure(g, screen, i, 400, y + 8);
+    DrawFigure(screen, i, 400, y + 8);
     canvas.SetPenColor(PlayerColor(i));
     canvas.TextOut(430, y, std::to_string(g.Wins[i]) + " / " + std::to_string(g.Options.Match));
   }

@@ -30,7 +30,7 @@ std::string T(const GameState& g, int k) {
   return std::string(Text(g, k));
 }
 
-Canvas& BeginCanvas(const GameState& g, Screen& screen, int size) {
+Canvas& BeginCanvas(Screen& screen, int size) {
   Canvas& canvas = screen.canvas;
   canvas.SetPenColor(kWhite);
   canvas.SetFont(kFontFace, size);
@@ -51,7 +51,7 @@ void DrawPalette(const GameState& g, Screen& screen, Canvas& canvas) {
     images.Draw("Blocks", kFirstFloorPattern + (g.EditorFloor ? 1 : 0), 132 + 16 * i, 8);
   }
   for (int code = 1; code <= kPaletteBlocks; ++code) {
-    DrawBlock(g, screen, static_cast<uint8_t>(code), 132 + 16 * (code - 1), 8);
+    DrawBlock(screen, static_cast<uint8_t>(code), 132 + 16 * (code - 1), 8);
   }
   images.Draw("Disks", 0, 544, 0);
 }
@@ -89,17 +89,17 @@ void DrawEditorTop(const GameState& g, Screen& screen, Canvas& canvas) {
 
 }  // namespace
 
-void DrawLogo(const GameState& g, Screen& screen) {
+void DrawLogo(const GameState&, Screen& screen) {
   screen.images.Draw("Logo", 0, 108, 0);
 }
 
-void DrawTitle(const GameState& g, Screen& screen) {
+void DrawTitle(const GameState&, Screen& screen) {
   screen.images.Draw("Titel", 0, 0, 0);
 }
 
 void DrawMainMenu(const GameState& g, Screen& screen) {
   screen.images.Draw("Buttons", 0, 210, 170);
-  Canvas& canvas = BeginCanvas(g, screen, 20);
+  Canvas& canvas = BeginCanvas(screen, 20);
   canvas.TextOut(0, 0, kMenuHeading);
   int i = g.MenuItem;
   if (i <= 3) canvas.TextOut(i % 2 == 0 ? 300 : 220, 190 + 67 * i, T(g, i));
@@ -108,7 +108,7 @@ void DrawMainMenu(const GameState& g, Screen& screen) {
 
 void DrawRoundSetup(const GameState& g, Screen& screen) {
   for (int i = 0; i <= g.LastPlayer; ++i) screen.images.Draw("Blocks", 12 * i, 256 + 32 * i, 226);
-  Canvas& canvas = BeginCanvas(g, screen, 20);
+  Canvas& canvas = BeginCanvas(screen, 20);
   canvas.TextOut(0, 0, kMenuHeading);
   canvas.TextOut(256, 180, T(g, 11) + ": " + std::to_string(g.LastPlayer + 1));
   canvas.TextOut(256, 250,
@@ -117,10 +117,10 @@ void DrawRoundSetup(const GameState& g, Screen& screen) {
 }
 
 void DrawPlayTop(const GameState& g, Screen& screen) {
-  Canvas& canvas = BeginCanvas(g, screen, 18);
+  Canvas& canvas = BeginCanvas(screen, 18);
   if (g.EditorMode) {
     DrawEditorTop(g, screen, canvas);
-    if (g.Options.EditorAids) DrawEditorAids(g, screen, canvas);
+    if (g.Options.EditorAids) DrawEditorAids(g, canvas);
   } else {
     canvas.TextOut(0, 0, kPlayHeading);
   }
@@ -131,14 +131,14 @@ void DrawPlayTop(const GameState& g, Screen& screen) {
 void DrawWinner(const GameState& g, Screen& screen) {
   if (g.Options.Match != 0) return DrawMatchWinner(g, screen);
   screen.images.Draw("Win", 0, 10, 0);
-  Canvas& canvas = BeginCanvas(g, screen, 36);
+  Canvas& canvas = BeginCanvas(screen, 36);
   canvas.TextOut(400, 150, g.Winner == 0 ? T(g, 10) : T(g, 11) + " " + std::to_string(g.Winner));
   canvas.TextOut(400, 250, T(g, 12));
   canvas.Release();
 }
 
 void DrawCredits(const GameState& g, Screen& screen) {
-  Canvas& canvas = BeginCanvas(g, screen, 20);
+  Canvas& canvas = BeginCanvas(screen, 20);
   canvas.TextOut(0, 0, kCreditsHeading);
   const std::string lines[8] = {
       T(g, kTextProgrammer), kCreditNames[0], T(g, kTextMusic), kCreditNames[1],

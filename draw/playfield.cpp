@@ -22,7 +22,7 @@ Picture BlockPicture(uint8_t code) {
   return {code + 48, 0};
 }
 
-void DrawPicture(const GameState& g, Screen& screen, Picture p, int x, int y) {
+void DrawPicture(Screen& screen, Picture p, int x, int y) {
   if (p.angle == 0) {
     screen.images.Draw("Blocks", p.pattern, x, y);
   } else {
@@ -52,9 +52,9 @@ constexpr Picture kFlamePictures[7] = {{54, 0}, {54, 90}, {54, 180}, {54, 270},
 
 }  // namespace
 
-void DrawBlock(const GameState& g, Screen& screen, uint8_t code, int x, int y) {
+void DrawBlock(Screen& screen, uint8_t code, int x, int y) {
   if (code == 0 || code > kPaletteBlocks) return;
-  DrawPicture(g, screen, BlockPicture(code), x, y);
+  DrawPicture(screen, BlockPicture(code), x, y);
 }
 
 void DrawField(const GameState& g, Screen& screen) {
@@ -66,7 +66,7 @@ void DrawField(const GameState& g, Screen& screen) {
   auto drawCell = [&g, &screen](int c, int r) {
     uint8_t b = g.BlockMap(c, r);
     screen.images.Draw("Blocks", kFirstFloorPattern + (b >> 7), CellX(c), CellY(g, r));
-    DrawBlock(g, screen, b & 127, CellX(c), CellY(g, r));
+    DrawBlock(screen, b & 127, CellX(c), CellY(g, r));
   };
   screen.display.DrawCached(key, field, [&](std::span<const int> changed) {
     // Key byte c * kRows + r is cell (c, r), as in BlockMap; the last one moves every cell.
@@ -91,7 +91,7 @@ void DrawFireMap(const GameState& g, Screen& screen, std::span<const uint16_t> l
         if (int pattern = FusePattern(v / 7))
           screen.images.Draw("Blocks", pattern, CellX(c), CellY(g, r));
       } else if (v >= 1) {
-        DrawPicture(g, screen, kFlamePictures[v % 7], CellX(c), CellY(g, r));
+        DrawPicture(screen, kFlamePictures[v % 7], CellX(c), CellY(g, r));
       }
     }
   }

@@ -15,7 +15,7 @@ inline constexpr int kPaletteBlocks = 21;  // block codes 1..21 have pictures
 inline constexpr int kGravePattern = 70;
 
 // Draws the picture of block code 1..21 with its rotation at (x, y); other codes draw nothing.
-void DrawBlock(const GameState& g, Screen& screen, uint8_t code, int x, int y);
+void DrawBlock(Screen& screen, uint8_t code, int x, int y);
 void DrawField(const GameState& g, Screen& screen);
 // Fuses and flames; a bomb laid in this frame (`laidBombs`) shows from the next one on.
 void DrawFireMap(const GameState& g, Screen& screen, std::span<const uint16_t> laidBombs);

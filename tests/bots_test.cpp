@@ -193,15 +193,17 @@ TEST(Forecast, MatchesTheCountdownOnRandomFieldsWithAndWithoutABombLaidNow) {
           ASSERT_EQ(((forecast.flame[i] >> t) & 1) != 0, want)
               << "tick " << t << " cell (" << i / kRows << "," << i % kRows << ")";
         }
-        if (t <= forecast.lastFlame)
+        if (t <= forecast.lastFlame) {
           ASSERT_EQ(forecast.burning[t].row, burning.row) << "tick " << t;
+        }
       }
       EXPECT_EQ(forecast.blocksAfter, game.BlockMap);
       for (int i = 0; i < kCells; ++i) {
         ASSERT_EQ(forecast.everBurning.Has(i), lastFlame[i] >= 0) << "cell " << i;
-        if (lastFlame[i] >= 0)
+        if (lastFlame[i] >= 0) {
           ASSERT_TRUE(forecast.lastBurning[lastFlame[i]].Has(i))
               << "cell " << i << " burns last at tick " << lastFlame[i];
+        }
       }
     }
   }
