@@ -6,12 +6,14 @@
 namespace tillo {
 namespace {
 
-// Short enough to sit under a 16 px figure with 32 px to the next one: a person at the keys
-// is "you".
+// A person at the keys is "you".
 constexpr const char* kLabels[2][4] = {{"du", "leicht", "mittel", "schwer"},
                                        {"you", "easy", "normal", "hard"}};
 constexpr int kLabelSize = 8;  // points
 constexpr Color kLabelColor{255, 220, 0, 255};
+// The set-up's figures stand 32 px apart, less than a label's width: players 1 and 3 are
+// labelled under their figures, 2 and 4 over them, so that neighbours never share a line.
+constexpr int kLabelBelow = 243, kLabelAbove = 212;  // px
 
 }  // namespace
 
@@ -116,7 +118,8 @@ void CpuPlayers::Flip() {
         std::string holder = personName_(i, german);
         if (!holder.empty()) label = holder;
       }
-      canvas_.TextOut(256 + 32 * i + 8 - canvas_.TextWidth(label) / 2, 243, label);
+      canvas_.TextOut(256 + 32 * i + 8 - canvas_.TextWidth(label) / 2,
+                      i % 2 == 0 ? kLabelBelow : kLabelAbove, label);
     }
     canvas_.Release();
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "draw/overlays.h"
 #include "frontend/text_table.h"
@@ -115,15 +116,20 @@ void DrawOptionsOverPlay(const GameState& g, Screen& screen) {
     canvas.TextOut(320 - canvas.TextWidth(paused) / 2, 220, paused);
     canvas.Release();
   }
-  // The heading band counts the last 10 s down, then says the field is closing.
+  // The last 10 s counted down, then word that the field is closing, centred at the top of the
+  // field: the heading's text leaves no room beside it in the band. Dark copies around it keep
+  // it readable over any tile.
   int seconds = SecondsToSuddenDeath(g);
   if (seconds >= 0 && seconds <= 10) {
     std::string text =
         seconds == 0 ? T(g, kSuddenDeath) : T(g, kSuddenDeathIn) + " " + std::to_string(seconds);
-    canvas.SetPenColor(kPlayerColors[1]);
-    // Small enough to stay clear of the heading's text on its right.
     canvas.SetFont(kFontFace, 12);
-    canvas.TextOut(632 - canvas.TextWidth(text), 8, text);
+    int x = 320 - canvas.TextWidth(text) / 2, y = g.FieldTop + 1;
+    canvas.SetPenColor(kBlack);
+    for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, 1}})
+      canvas.TextOut(x + dx, y + dy, text);
+    canvas.SetPenColor(kPlayerColors[1]);
+    canvas.TextOut(x, y, text);
     canvas.Release();
   }
 }

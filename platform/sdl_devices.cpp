@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/lang_id.h"
@@ -32,24 +33,33 @@ std::string Lower(std::string s) {
 }  // namespace
 
 SdlKeyboard::~SdlKeyboard() {
-  if (watching_) SDL_DelEventWatch(Watch, this);
+  if (watching_) SDL_DelEventWatch(OnEvent, this);
 }
 
 int16_t SdlKeyboard::GetKeyState(int virtualKey) {
-  return VirtualKeyDown(virtualKey, &latch_) ? static_cast<int16_t>(0x8000) : 0;
+  return VirtualKeyDown(virtualKey, &latch_, &heldBack_) ? static_cast<int16_t>(0x8000) : 0;
 }
 
-int SdlKeyboard::Watch(void* keyboard, SDL_Event* e) {
-  if (e->type == SDL_KEYDOWN && !e->key.repeat)
-    static_cast<SdlKeyboard*>(keyboard)->latch_.Press(e->key.keysym.scancode);
+void SdlKeyboard::Watch(SdlJoysticks& pads) {
+  pads_ = &pads;
+  if (!watching_) SDL_AddEventWatch(OnEvent, this);
+  watching_ = true;
+}
+
+int SdlKeyboard::OnEvent(void* keyboard, SDL_Event* e) {
+  auto& self = *static_cast<SdlKeyboard*>(keyboard);
+  if (e->type == SDL_KEYUP) self.heldBack_.reset(e->key.keysym.scancode);
+  if (e->type != SDL_KEYDOWN || e->key.repeat) return 0;
+  SDL_Scancode key = e->key.keysym.scancode;
+  if (SwitchesWindow(e->key.keysym)) {
+    self.heldBack_.set(key);
+  } else {
+    self.latch_.Press(key);
+  }
   return 0;
 }
 
 void SdlKeyboard::Sampled(bool latch) {
-  if (latch && !watching_) {
-    SDL_AddEventWatch(Watch, this);
-    watching_ = true;
-  }
   latch_.Sampled(latch);
   if (pads_) pads_->Sampled(latch);
 }
@@ -162,6 +172,11 @@ uint32_t SdlJoysticks::Read(uint32_t id, JOYINFO& info) {
 namespace {
 
 constexpr int kRate = 44100;  // Hz; the sounds are made at this rate, others are resampled
+// The mix's own limiter (see Mix): its highest sample, a little under full scale (SDL's
+// resampler, for a device at another rate, may overshoot), and how fast its gain moves.
+constexpr float kCeiling = 32000.0f;
+constexpr float kAttackFrames = 32.0f;                  // 0.7 ms from no cut to the deepest
+constexpr float kReleasePerFrame = 1.0f / (kRate / 2);  // half a second from the deepest back
 
 // A decoder that gives 16-bit stereo at kRate whatever the file holds; null if it cannot read
 // the file.
@@ -244,8 +259,21 @@ void SdlSound::Mix(int16_t* out, int frames) {
       }
     }
   }
-  for (size_t i = 0; i < count; ++i)
-    out[i] = static_cast<int16_t>(std::clamp(sum_[i], -32768, 32767));
+  // A busy round stacks the explosion, a footstep and the music past full scale. Rather than
+  // clip, the whole mix turns down where a buffer would pass it, within kAttackFrames (each
+  // frame meanwhile held under full scale by itself), and back up over about half a second:
+  // one gain for all voices keeps music and effects as loud as each other, and a mix that fits
+  // plays as it is.
+  int32_t loudest = 1;
+  for (int32_t v : sum_) loudest = std::max(loudest, std::abs(v));
+  const float fits = std::min(1.0f, kCeiling / static_cast<float>(loudest));
+  for (size_t i = 0; i < count; i += 2) {
+    gain_ = std::max(std::min(fits, gain_ + kReleasePerFrame), gain_ - 1.0f / kAttackFrames);
+    int32_t frame = std::max({1, std::abs(sum_[i]), std::abs(sum_[i + 1])});
+    float gain = std::min(gain_, kCeiling / static_cast<float>(frame));
+    out[i] = static_cast<int16_t>(std::lround(static_cast<float>(sum_[i]) * gain));
+    out[i + 1] = static_cast<int16_t>(std::lround(static_cast<float>(sum_[i + 1]) * gain));
+  }
 }
 
 uint32_t SdlSound::Open(const std::string& file, const std::string& name) {
@@ -355,7 +383,7 @@ SdlPlatform::SdlPlatform() : files_(FindGameFolders(ProgramFolder())) {
   form_ = std::make_unique<SdlForm>(data);
   video_ = std::make_unique<SdlVideo>(*form_, data);
   joysticks_ = std::make_unique<SdlJoysticks>();
-  keyboard_.LatchWith(*joysticks_);
+  keyboard_.Watch(*joysticks_);
   sound_ = std::make_unique<SdlSound>(true, data);
 }
 

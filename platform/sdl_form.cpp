@@ -437,10 +437,7 @@ void SdlForm::Handle(const SDL_Event& e, FormEvents& events) {
       if (key == 0) break;
       const SettingsControls& c = events.SettingsView();
       // A key capture takes these keys like any other.
-      const SDL_Keysym& k = e.key.keysym;
-      bool alt = (k.mod & KMOD_ALT) != 0;
-      if (!c.Label3Visible && ((k.scancode == SDL_SCANCODE_F11 && !alt) ||
-                               (k.scancode == SDL_SCANCODE_RETURN && alt))) {
+      if (!c.Label3Visible && SwitchesWindow(e.key.keysym)) {
         if (!e.key.repeat) ToggleFullScreen(events);
         break;
       }

@@ -40,8 +40,9 @@ constexpr KeyPair kFixedKeys[] = {
     {165, SDL_SCANCODE_RALT},
 };
 
-// Codes of two keys: events report these, and either key counts as down. Windows gives the
-// numpad's Enter the code of Enter.
+// Codes of two keys: either key counts as down. Windows gives the numpad's Enter the code of
+// Enter, in events too; events give Shift, Ctrl and Alt by their side (below), so that the key
+// set-up takes back the right or left Ctrl the default keys use.
 struct Modifier {
   uint16_t vk;
   SDL_Scancode left, right;
@@ -87,9 +88,8 @@ SDL_Keycode LayoutKeycode(int vk) {
 }  // namespace
 
 uint16_t VirtualKeyFromEvent(const SDL_Keysym& key) {
-  for (const Modifier& m : kModifiers) {
-    if (key.scancode == m.left || key.scancode == m.right) return m.vk;
-  }
+  const Modifier& enter = kModifiers[0];
+  if (key.scancode == enter.left || key.scancode == enter.right) return enter.vk;
   SDL_Keycode sym = key.sym;
   if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint16_t>('A' + (sym - SDLK_a));
   if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<uint16_t>('0' + (sym - SDLK_0));
@@ -106,9 +106,17 @@ uint16_t VirtualKeyFromEvent(const SDL_Keysym& key) {
   return 0;
 }
 
-bool VirtualKeyDown(int virtualKey, const InputLatch<SDL_NUM_SCANCODES>* latched) {
+bool SwitchesWindow(const SDL_Keysym& key) {
+  bool alt = (key.mod & KMOD_ALT) != 0;
+  return (key.scancode == SDL_SCANCODE_F11 && !alt) || (key.scancode == SDL_SCANCODE_RETURN && alt);
+}
+
+bool VirtualKeyDown(int virtualKey, const InputLatch<SDL_NUM_SCANCODES>* latched,
+                    const std::bitset<SDL_NUM_SCANCODES>* heldBack) {
   const Uint8* now = SDL_GetKeyboardState(nullptr);
-  auto state = [&](SDL_Scancode sc) { return now[sc] || (latched && latched->Latched(sc)); };
+  auto state = [&](SDL_Scancode sc) {
+    return !(heldBack && heldBack->test(sc)) && (now[sc] || (latched && latched->Latched(sc)));
+  };
   for (const Modifier& m : kModifiers) {
     if (m.vk == virtualKey) return state(m.left) || state(m.right);
   }

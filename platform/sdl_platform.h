@@ -7,6 +7,7 @@
 #include <mpg123.h>
 
 #include <array>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <optional>
@@ -189,20 +190,22 @@ class SdlForm : public Form {
 
 class SdlJoysticks;
 
-// Keys by their virtual-key codes; with responsive keys a press seen by SDL's event queue
-// latches its scancode until the next sample (a watch on the queue sees a press even when its
-// release comes in the same batch of events).
+// Keys by their virtual-key codes, from a watch on SDL's event queue (it sees a press even when
+// its release comes in the same batch of events): with responsive keys a press latches its
+// scancode until the next sample; the key that switches the window is up for the game until
+// it is let go (the Enter of Alt+Enter confirmed on the menus).
 class SdlKeyboard : public Keyboard {
  public:
   ~SdlKeyboard() override;
   int16_t GetKeyState(int virtualKey) override;
   void Sampled(bool latch) override;
-  // The joysticks latch with the keys.
-  void LatchWith(SdlJoysticks& pads) { pads_ = &pads; }
+  // Starts the watch, once SDL is up; the joysticks latch with the keys.
+  void Watch(SdlJoysticks& pads);
 
  private:
-  static int Watch(void* keyboard, SDL_Event* e);
+  static int OnEvent(void* keyboard, SDL_Event* e);
   InputLatch<SDL_NUM_SCANCODES> latch_;
+  std::bitset<SDL_NUM_SCANCODES> heldBack_;
   SdlJoysticks* pads_ = nullptr;
   bool watching_ = false;
 };
@@ -254,6 +257,7 @@ class SdlSound : public Sound {
   SDL_AudioDeviceID device_ = 0;
   std::map<std::string, Alias> aliases_;  // changed only with the device locked
   std::vector<int32_t> sum_;
+  float gain_ = 1.0f;  // the mix's gain, below 1 after a buffer that would have clipped
   std::vector<int16_t> decoded_;
   std::string data_;
 };

@@ -70,16 +70,23 @@ struct CpuGame {
 };
 
 struct CpuFixture : ::testing::Test, CpuGame {
-  // The labels written under the figures of the round set-up in the next frame.
-  std::vector<std::string> SetupLabels() {
+  // The labels written by the figures of the round set-up in the next frame (the set-up's own
+  // texts are larger).
+  std::vector<DrawCall> SetupLabelDraws() {
     headless.draws.clear();
     Advance(40);
-    std::vector<std::string> labels;
+    std::vector<DrawCall> labels;
     for (const DrawCall& d : headless.Drawn("text")) {
-      if (d.y == 243) labels.push_back(d.text);
+      if (d.fontSize == kLabelPoints) labels.push_back(d);
     }
     return labels;
   }
+  std::vector<std::string> SetupLabels() {
+    std::vector<std::string> texts;
+    for (const DrawCall& d : SetupLabelDraws()) texts.push_back(d.text);
+    return texts;
+  }
+  static constexpr int kLabelPoints = 8;
 };
 
 struct Fuse {
@@ -118,14 +125,23 @@ TEST_F(CpuFixture, ForecastFollowsTheGameCountdownTickByTick) {
     for (const Fuse& f : c.fuses) game.FireMap(f.c, f.r) = f.value;
     Forecast forecast;
     forecast.Run(game.BlockMap, game.FireMap);
+    std::array<bool, kCells> burnt{};
     for (int t = 0; t < kForecastTicks; ++t) {
       if (t > 0) BombenTimerTimer(game);
       for (int i = 0; i < kCells; ++i) {
+        SCOPED_TRACE(testing::Message()
+                     << "tick " << t << " cell (" << i / kRows << "," << i % kRows << ")");
         bool want = IsFlame(game.FireMap.bytes[i]);
-        bool got = (forecast.flame[i] >> t) & 1;
-        ASSERT_EQ(got, want) << "tick " << t << " cell (" << i / kRows << "," << i % kRows << ")";
+        ASSERT_EQ((forecast.flame[i] >> t) & 1, want);
+        // The sets the bots search with hold the same flames, each to its last tick.
+        bool inSets = t <= forecast.lastFlame && forecast.burning[t].Has(i);
+        ASSERT_EQ(inSets, want);
+        bool lastTick = want && (t + 1 == kForecastTicks || !((forecast.flame[i] >> (t + 1)) & 1));
+        ASSERT_EQ(t <= forecast.lastFlame && forecast.lastBurning[t].Has(i), lastTick);
+        burnt[i] = burnt[i] || want;
       }
     }
+    for (int i = 0; i < kCells; ++i) EXPECT_EQ(forecast.everBurning.Has(i), burnt[i]) << i;
     EXPECT_EQ(forecast.blocksAfter, game.BlockMap);
   }
 }
@@ -586,9 +602,31 @@ TEST_F(CpuFixture, SetupShowsTheChoiceUnderEachFigure) {
     EXPECT_EQ(SetupLabels(), c.want);
   }
   game.GameScreen = scrMainMenu;
-  headless.draws.clear();
-  Advance(40);
-  for (const DrawCall& d : headless.Drawn("text")) EXPECT_NE(d.y, 243) << d.text;
+  EXPECT_TRUE(SetupLabels().empty());
+}
+
+// Labels 32 px apart ran together ("normalnormal", "mittelschwer"): neighbours take turns
+// under and over their figures, each clear of the figure. The headless font is 10 px a letter.
+TEST_F(CpuFixture, SetupLabelsOfNeighboursDoNotRunTogether) {
+  FormCreate(game);
+  Button1Click(game);
+  for (int i = 0; i < kPlayers; ++i) cpus.Choose(i, i % 2 ? Strength::kHard : Strength::kNormal);
+  game.GameScreen = scrRoundSetup;
+  for (uint8_t language : {0, 1}) {
+    SCOPED_TRACE(int{language});
+    game.Language = language;
+    std::vector<DrawCall> labels = SetupLabelDraws();
+    ASSERT_EQ(labels.size(), 4u);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const DrawCall& a = labels[i];
+      EXPECT_TRUE(a.y >= 226 + 16 || a.y + 11 <= 226) << a.text << " on the figure";
+      for (size_t j = i + 1; j < labels.size(); ++j) {
+        const DrawCall& b = labels[j];
+        bool apart = a.y != b.y || a.x + 10 * static_cast<int>(a.text.size()) < b.x;
+        EXPECT_TRUE(apart) << a.text << " runs into " << b.text;
+      }
+    }
+  }
 }
 
 // A network host's set-up said "you" under the places other machines hold and the free ones.

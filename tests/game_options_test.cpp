@@ -144,12 +144,18 @@ TEST(RandomGenerator, DrawsThePublishedPcg32Sequence) {
   }
 }
 
+// Each third of the range is drawn as often. A bound of three quarters of the 32-bit range
+// leaves a last stretch as long as a third of it: taken rather than drawn again, it would
+// make the first third twice as likely.
 TEST(RandomGenerator, DrawsBelowABoundEvenly) {
-  Pcg32 r;
-  r.Seed(7);
-  std::array<int, 3> counts{};
-  for (int i = 0; i < 30000; ++i) ++counts.at(r.Below(3));
-  for (int c : counts) EXPECT_NEAR(c, 10000, 400);
+  for (uint32_t n : {3u, 0xC0000000u}) {
+    SCOPED_TRACE(n);
+    Pcg32 r;
+    r.Seed(7);
+    std::array<int, 3> counts{};
+    for (int i = 0; i < 30000; ++i) ++counts.at(r.Below(n) / (n / 3));
+    for (int c : counts) EXPECT_NEAR(c, 10000, 400);
+  }
 }
 
 }  // namespace

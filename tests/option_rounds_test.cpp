@@ -43,6 +43,10 @@ struct RoundEnd {
   std::array<std::pair<int, int>, kPlayers> decidedAt{}, winnerAt{};
 };
 
+bool IsFuse(uint8_t fire) {
+  return fire >= 50;
+}
+
 RoundEnd PlayToWinner(RecordedGame& r, std::mt19937& random) {
   RoundEnd end;
   Game& g = r.game();
@@ -84,16 +88,23 @@ std::unique_ptr<Replayer> Replayed(const std::vector<uint8_t>& journal, NullOutp
   return replay;
 }
 
+// In a match, so that the next round follows the beat.
 TEST(OptionRounds, DeathBeatKeepsTheDecidedFieldForOneAndAHalfSeconds) {
   RoundEnd ends[2];
   for (int beat : {0, 1}) {
     SCOPED_TRACE(beat);
     RecordedGame r(TILLO_GAME_DIR);
-    ToRound(r, beat ? OptionList{{kDeathBeatRow, kOn}} : OptionList{});
+    ToRound(r, beat ? OptionList{{kMatchRow, kMatchTo3}, {kDeathBeatRow, kOn}}
+                    : OptionList{{kMatchRow, kMatchTo3}});
     std::mt19937 random(4);
     ends[beat] = PlayToWinner(r, random);
     ASSERT_EQ(r.game().GameScreen, scrWinner);
     ASSERT_NE(ends[beat].decidedMs, 0u);
+    r.Wait(500);
+    r.Press(VK_RETURN);
+    ASSERT_EQ(r.game().GameScreen, scrPlay) << "the match's next round";
+    r.Hold({kPlayerKeys[0][1]}, 400);  // right: floor beside player 1's start in level 1
+    EXPECT_NE(r.game().Players[0].X, kStartCells[0].c) << "the next round moves";
   }
   EXPECT_EQ(ends[1].winner, ends[0].winner);
   EXPECT_EQ(ends[1].decidedMs, ends[0].decidedMs);
@@ -199,6 +210,12 @@ TEST(OptionRounds, PauseFreezesTheRoundUntilTheSameKeyAgain) {
     EXPECT_EQ(Freeze(g) == before, c.frozen);
     r.Press(c.key);
     EXPECT_FALSE(g.Paused);
+    if (c.frozen) {
+      // The keys held in the pause were let go before it ended: none of them acts after it.
+      EXPECT_EQ(Freeze(g).at, before.at);
+      EXPECT_EQ(std::count_if(g.FireMap.bytes.begin(), g.FireMap.bytes.end(), IsFuse),
+                std::count_if(before.fire.bytes.begin(), before.fire.bytes.end(), IsFuse));
+    }
     Frozen after = Freeze(g);
     r.Wait(400);
     EXPECT_NE(Freeze(g), after) << "on again";

@@ -39,10 +39,11 @@ struct OptionRules : GameFixture {
     MenuActivate(g());
     StartRound(g());
   }
-  std::vector<std::string> TextsAtTop() const {
-    std::vector<std::string> out;
+  // The countdown to sudden death: the texts in its colour.
+  std::vector<DrawCall> Countdown() const {
+    std::vector<DrawCall> out;
     for (const DrawCall& d : headless.Drawn("text")) {
-      if (d.y == 8) out.push_back(d.text);
+      if (d.color == PlayerColor(1)) out.push_back(d);
     }
     return out;
   }
@@ -69,6 +70,27 @@ TEST_F(OptionRules, SuddenDeathEndsAWalledInRoundRingByRing) {
   }
 }
 
+TEST_F(OptionRules, SuddenDeathClosesEveryRingDownToTheLastCell) {
+  Round({.TimeLimit = 60});
+  g().BlockMap = Grid{};
+  g().RoundFrames = 60 * 25 - 1;
+  auto stones = [this] {
+    int n = 0;
+    for (uint8_t cell : g().BlockMap.bytes) n += (cell & 127) == kStone;
+    return n;
+  };
+  int closed = 0;
+  for (int ring = 0; ring < 14; ++ring) {
+    SCOPED_TRACE(ring);
+    RoundTick(g());
+    closed += 2 * (kColumns - 2 * ring) + 2 * (kRows - 2 * ring) - 4;
+    EXPECT_EQ(stones(), closed);
+    for (int frame = 1; frame < 50; ++frame) RoundTick(g());
+    EXPECT_EQ(stones(), closed) << "the next ring only 2 s later";
+  }
+  EXPECT_EQ(closed, kCells);
+}
+
 TEST_F(OptionRules, AClosingRingKillsWhoStandsThereAndTakesFusesAndFlames) {
   Round({.TimeLimit = 60});
   g().BlockMap = Grid{};
@@ -93,7 +115,9 @@ TEST_F(OptionRules, AClosingRingKillsWhoStandsThereAndTakesFusesAndFlames) {
   EXPECT_EQ(g().BlockMap(1, 9), 0) << "one ring every 2 s, not every frame";
 }
 
-TEST_F(OptionRules, TheHeadingCountsTheLastTenSecondsDown) {
+// The countdown has a place of its own, centred over the top of the field: at the right of the
+// heading band it ran into the heading's text ("teamPlötzlicher Tod in 7").
+TEST_F(OptionRules, TheLastTenSecondsAreCountedDownOverTheField) {
   struct Case {
     uint32_t frames;
     std::vector<std::string> want;
@@ -112,12 +136,18 @@ TEST_F(OptionRules, TheHeadingCountsTheLastTenSecondsDown) {
     g().RoundFrames = c.frames;
     headless.draws.clear();
     FrameTimerTimer(g());
-    EXPECT_EQ(TextsAtTop(), c.want);
+    std::vector<std::string> texts;
+    for (const DrawCall& d : Countdown()) {
+      texts.push_back(d.text);
+      EXPECT_GE(d.y, kFieldTop) << "below the heading band";
+      EXPECT_EQ(d.x + 10 * static_cast<int>(d.text.size()) / 2, 320) << "centred";
+    }
+    EXPECT_EQ(texts, c.want);
   }
   g().Options.TimeLimit = 0;
   headless.draws.clear();
   FrameTimerTimer(g());
-  EXPECT_TRUE(TextsAtTop().empty());
+  EXPECT_TRUE(Countdown().empty());
 }
 
 TEST_F(OptionRules, PAndMActOnlyWhereNoPlayersKeysUseThem) {
@@ -149,6 +179,32 @@ TEST_F(OptionRules, PAndMActOnlyWhereNoPlayersKeysUseThem) {
   EXPECT_FALSE(g().Paused) << "no pause without the option";
 }
 
+TEST_F(OptionRules, NobodyWalksOrLaysABombDuringTheDeathBeat) {
+  g().LastPlayer = 1;
+  Round({.DeathBeat = 1});
+  g().BlockMap = Grid{};
+  g().Players[1].Dead = true;
+  headless.keysDown = {'L', 163};  // player 1's right and bomb
+  Advance(1400);
+  ASSERT_EQ(g().GameScreen, scrPlay) << "the beat lasts 1.5 s";
+  EXPECT_EQ(g().Players[0].X, kStartCells[0].c);
+  EXPECT_EQ(g().FireMap, Grid{});
+  headless.keysDown.clear();  // a bomb key held on the winner screen confirms
+  Advance(200);
+  EXPECT_EQ(g().GameScreen, scrWinner);
+}
+
+TEST_F(OptionRules, EscapeFromAPausedRoundGivesAMenuThatAnswersTheKeys) {
+  Round({.Pause = 1});
+  FormKeyDown(g(), kKeyP);
+  ASSERT_TRUE(g().Paused);
+  FormKeyDown(g(), VK_ESCAPE);
+  EXPECT_EQ(g().GameScreen, scrMainMenu);
+  headless.keysDown = {VK_DOWN};
+  Advance(130);
+  EXPECT_EQ(g().MenuItem, 1);
+}
+
 TEST_F(OptionRules, VolumesScaleMusicAndEffectsAndMuteSilencesBoth) {
   using Commands = std::vector<std::string>;
   const Commands silent = {"Setaudio Musik output volume to 0",
@@ -173,6 +229,28 @@ TEST_F(OptionRules, VolumesScaleMusicAndEffectsAndMuteSilencesBoth) {
   OpenSounds(g());
   EXPECT_EQ(headless.sounds[5], "Setaudio Musik output volume to 0");
   EXPECT_EQ(headless.sounds.size(), 7u) << "the effects keep their full volume";
+}
+
+TEST_F(OptionRules, AMatchCountsARoundForItsWinnerAndADrawForNobody) {
+  struct Case {
+    std::array<bool, kPlayers> dead;
+    uint8_t winner;
+    std::array<uint8_t, kPlayers> wins;
+  } cases[] = {
+      {{true, false, true, true}, 2, {0, 1, 0, 0}},
+      {{true, true, true, true}, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.winner});
+    g().LastPlayer = 3;
+    Round({.Match = 3});
+    for (int i = 0; i < kPlayers; ++i) g().Players[i].Dead = c.dead[i];
+    FrameTimerTimer(g());
+    ASSERT_EQ(g().GameScreen, scrWinner);
+    EXPECT_EQ(g().Winner, c.winner);
+    EXPECT_EQ(g().Wins, c.wins);
+    BackToMenu(g());
+  }
 }
 
 TEST_F(OptionRules, MatchWinnerScreenShowsTheRoundTheWinnerAndTheTally) {
@@ -228,6 +306,9 @@ TEST_F(OptionRules, LabelsTagEveryFigureForTwoSecondsAndMarkThePersons) {
     EXPECT_EQ(tags, (std::vector<std::pair<std::string, int>>{
                         {"1", 19}, {"2 CPU", 591}, {"3", 19}, {"4", 611}}));
     EXPECT_EQ(marks, persons);
+    g().RoundFrames = 48;
+    look();
+    EXPECT_EQ(tags.size(), 4u) << "on until 2 s";
     g().RoundFrames = 49;
     look();
     EXPECT_TRUE(tags.empty()) << "2 s on";

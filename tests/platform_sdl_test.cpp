@@ -383,6 +383,40 @@ TEST(SdlSound, AliasesMixAtTheirVolumeAndEndOrRepeat) {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// Two explosions at once pass full scale (a busy round clipped about twice a second): the mix
+// turns down instead, as a whole, and comes back up.
+TEST(SdlSound, VoicesThatWouldClipTurnTheWholeMixDown) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  SdlSound sound(false);
+  const std::string file = std::string(TILLO_GAME_DIR) + "/Sound/Explosion.mp3";
+  ASSERT_EQ(sound.mciSendString("OPEN " + file + " ALIAS A"), 0u);
+  ASSERT_EQ(sound.mciSendString("OPEN " + file + " ALIAS B"), 0u);
+  auto mix = [&sound](int frames) {
+    std::vector<int16_t> out(2 * frames);
+    sound.Mix(out.data(), frames);
+    return out;
+  };
+  auto loudest = [](const std::vector<int16_t>& samples) {
+    int most = 0;
+    for (int16_t v : samples) most = std::max(most, std::abs(int{v}));
+    return most;
+  };
+  const int second = 44100;
+  sound.mciSendString("Play A from 0");
+  const std::vector<int16_t> alone = mix(second);
+  const int peak = loudest(alone);
+  ASSERT_GT(2 * peak, 32767) << "the fixture must pass full scale";
+  sound.mciSendString("Play A from 0");
+  sound.mciSendString("Play B from 0");
+  const std::vector<int16_t> both = mix(second);
+  EXPECT_LT(loudest(both), 32767) << "nothing at full scale";
+  EXPECT_GT(loudest(both), peak) << "still louder than one";
+  mix(second);  // both end; the gain comes back
+  sound.mciSendString("Play A from 0");
+  EXPECT_EQ(mix(second), alone) << "a mix that fits plays as it is";
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 // A figure walks with a virtual game controller's d-pad and drops a bomb with its A button.
 TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
   SdlPlatform sdl;
@@ -471,7 +505,9 @@ TEST(SdlJoysticksTest, AControllerSteersByItsMappedLeftStickAndAJoystickByItsRaw
   }
 }
 
-TEST(SdlKeys, KeyEventsReportWindowsCodesWithGenericModifiers) {
+// Shift, Ctrl and Alt come by their side, as the default keys name them: re-entering player 1's
+// keys used to give the plain Ctrl, which then clashed with player 2's.
+TEST(SdlKeys, KeyEventsReportWindowsCodesWithSidedModifiers) {
   struct Case {
     SDL_Scancode scancode;
     SDL_Keycode sym;
@@ -479,10 +515,13 @@ TEST(SdlKeys, KeyEventsReportWindowsCodesWithGenericModifiers) {
   } cases[] = {
       {SDL_SCANCODE_A, SDLK_a, 65},
       {SDL_SCANCODE_Y, SDLK_z, 90},  // a German layout's Z
-      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, 17},
-      {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 17},
-      {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 16},
-      {SDL_SCANCODE_LALT, SDLK_LALT, 18},
+      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, 162},
+      {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 163},
+      {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 160},
+      {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 161},
+      {SDL_SCANCODE_LALT, SDLK_LALT, 164},
+      {SDL_SCANCODE_RALT, SDLK_RALT, 165},
+      {SDL_SCANCODE_RALT, SDLK_MODE, 165},  // AltGr on a German layout
       {SDL_SCANCODE_RETURN, SDLK_RETURN, 13},
       {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
       {SDL_SCANCODE_F2, SDLK_F2, 113},
@@ -567,6 +606,30 @@ TEST(SdlKeys, TheKeyStateReadsTheCapturedKeysBack) {
   }
 }
 
+// A settings file may hold the plain code of Shift, Ctrl or Alt (a capture used to store it):
+// it answers for either key, each side only for its own.
+TEST(SdlKeys, APlainModifierCodeAnswersForEitherSide) {
+  SdlPlatform sdl;
+  Uint8* state = const_cast<Uint8*>(SDL_GetKeyboardState(nullptr));
+  struct Case {
+    SDL_Scancode scancode;
+    uint16_t plain, side, otherSide;
+  } cases[] = {
+      {SDL_SCANCODE_LSHIFT, 16, 160, 161}, {SDL_SCANCODE_RSHIFT, 16, 161, 160},
+      {SDL_SCANCODE_LCTRL, 17, 162, 163},  {SDL_SCANCODE_RCTRL, 17, 163, 162},
+      {SDL_SCANCODE_LALT, 18, 164, 165},   {SDL_SCANCODE_RALT, 18, 165, 164},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+    EXPECT_FALSE(VirtualKeyDown(c.plain));
+    state[c.scancode] = 1;
+    EXPECT_TRUE(VirtualKeyDown(c.plain));
+    EXPECT_TRUE(VirtualKeyDown(c.side));
+    EXPECT_FALSE(VirtualKeyDown(c.otherSide));
+    state[c.scancode] = 0;
+  }
+}
+
 // Responsive keys: a press the event queue saw answers down until the next sample, even when
 // its release came in the same batch; left and right modifiers stay apart.
 TEST(SdlKeys, APressLatchesUntilTheNextSampleOnlyWhenAskedTo) {
@@ -593,6 +656,47 @@ TEST(SdlKeys, APressLatchesUntilTheNextSampleOnlyWhenAskedTo) {
     EXPECT_FALSE(down('K'));
     keyboard.Sampled(latch);
     EXPECT_FALSE(down('J')) << "spent by the sample";
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// Alt+Enter switches the window and nothing else: its Enter, held after the switch or latched
+// by a quick tap, used to confirm on the menus. A plain Enter after it counts again.
+TEST(SdlKeys, TheEnterOfAltEnterIsUpForTheGameUntilLetGo) {
+  SdlPlatform sdl;
+  Keyboard& keyboard = sdl.platform().keyboard;
+  Uint8* state = const_cast<Uint8*>(SDL_GetKeyboardState(nullptr));
+  auto key = [state](Uint32 type, SDL_Scancode sc, Uint16 mod) {
+    state[sc] = type == SDL_KEYDOWN;
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  auto down = [&keyboard](int vk) { return (keyboard.GetKeyState(vk) & 0x8000) != 0; };
+  for (bool latch : {false, true}) {
+    SCOPED_TRACE(latch ? "responsive" : "sampled");
+    struct Case {
+      SDL_Scancode scancode;
+      int vk;
+      Uint16 switching, plain;  // the modifiers held
+    } cases[] = {{SDL_SCANCODE_RETURN, 13, KMOD_LALT, KMOD_NONE},
+                 {SDL_SCANCODE_F11, 122, KMOD_NONE, KMOD_RALT}};
+    for (auto [sc, vk, switching, plain] : cases) {
+      SCOPED_TRACE(vk);
+      keyboard.Sampled(latch);
+      key(SDL_KEYDOWN, sc, switching);
+      EXPECT_FALSE(down(vk));
+      keyboard.Sampled(latch);
+      EXPECT_FALSE(down(vk)) << "still held";
+      key(SDL_KEYUP, sc, KMOD_NONE);
+      EXPECT_FALSE(down(vk));
+      key(SDL_KEYDOWN, sc, plain);
+      EXPECT_TRUE(down(vk)) << "pressed again without the switch";
+      key(SDL_KEYUP, sc, KMOD_NONE);
+      EXPECT_EQ(down(vk), latch);
+    }
   }
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }

@@ -1,5 +1,5 @@
 """CPU players in the window. A person opens the round set-up, makes players 2, 3 and 4 easy,
-normal and hard CPUs with F2, F3 and F4 (labels appear under their figures and tillo.ini keeps
+normal and hard CPUs with F2, F3 and F4 (labels appear by their figures and tillo.ini keeps
 the choice), starts a round and watches the CPU figures walk while player 1 stands still; Escape
 ends it. Then player 1 and the others are made easy CPUs too, and the four play a round on
 level 1 to the winner screen with nobody touching a key."""
@@ -15,9 +15,11 @@ LABEL_INK = (255, 220, 0)
 
 
 def label_ink(image, player):
-    """Yellow label pixels under the set-up figure of player (0..3)."""
+    """Yellow label pixels by the set-up figure of player (0..3): under players 1 and 3, over
+    players 2 and 4."""
     x = 256 + 32 * player + 8
-    return image.count(x - 16, 243, x + 16, 258,
+    y = 243 if player % 2 == 0 else 210
+    return image.count(x - 16, y, x + 16, y + 15,
                        lambda p: all(abs(u - v) <= 40 for u, v in zip(p, LABEL_INK)))
 
 

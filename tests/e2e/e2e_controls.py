@@ -1,8 +1,9 @@
 """The key set-up's aids, the window and the editor's aids in the real window: every player's keys
-shown, a shared key marked in red with a line naming it, the capture naming the player and
-cancelled with the keys as they were; the game window resized with a click that paints the cell
-under the pointer; F11 to full screen and back, kept in pluven.dat; with editor aids the start
-cells marked and a warning before an unfair level is saved."""
+shown, a shared key marked in red with a line naming it, left and right Ctrl captured as such,
+the capture naming the player and cancelled with the keys as they were; the game window resized
+with a click that paints the cell under the pointer; F11 to full screen and back, kept in
+pluven.dat; with editor aids the start cells marked and a warning before an unfair level is
+saved."""
 
 import os
 import struct
@@ -59,10 +60,18 @@ def key_setup():
         time.sleep(0.3)
         capture = window_shot(s)
         s.save_shot(capture, "capturing")
-        for key in ("q", "Right", "Up", "Down", "m"):
-            s.key(key)
+        s.key("q", "Right", "Up", "Down")
+        s.press("Control_L")
         image = s.wait_screen(lambda im: red_in(im, 0, 0, 640, 40) == 0, 5, "the clash line gone")
         s.save_shot(image, "no_clash")
+        # Player 1's keys again, right Ctrl to bomb as the defaults have it: the capture used to
+        # take the plain Ctrl, which clashed with player 2's left Ctrl.
+        s.click(*player_button(0))
+        s.key("j", "l", "i", "k")
+        s.press("Control_R")
+        time.sleep(0.5)
+        image = s.shot()
+        check(red_in(image, 0, 0, 640, 40) == 0, "a clash after re-entering player 1's keys")
         # A capture cancelled after two keys leaves player 3's keys as they were.
         s.click(*player_button(2))
         s.key("x")
@@ -73,7 +82,8 @@ def key_setup():
         s.click(*START_BUTTON)
         time.sleep(1.0)
         _, got = saved_keys(os.path.join(s.game_dir, "pluven.dat"))
-        check(got[1] == [ord("Q"), 39, 38, 40, ord("M")], "player 2's keys %s" % got[1])
+        check(got[0] == DEFAULT_KEYS[0], "player 1's keys %s" % got[0])
+        check(got[1] == [ord("Q"), 39, 38, 40, 162], "player 2's keys %s" % got[1])
         check(got[2] == DEFAULT_KEYS[2], "player 3's keys after a cancelled capture: %s" % got[2])
 
 

@@ -1,13 +1,14 @@
 """Full screen on an X server without a window manager, on a screen wider than 4:3: the window
 covers the screen and shows the whole 640 x 480 picture scaled up, with black bars left and right
 on every screen, the white logo included. It used to stay a 640 x 480 window showing the
-top-left of a picture scaled for the whole screen, with white bars on the logo."""
+top-left of a picture scaled for the whole screen, with white bars on the logo. Alt+Enter then
+switches to a window and back without touching the menu."""
 
 import subprocess
 import time
 
 from harness import (START_BUTTON, Session, check, classify, game_dir_from_argv,
-                     is_settings_dialog, parse_ppm, run_main, settings_bytes)
+                     is_settings_dialog, menu_selection, parse_ppm, run_main, settings_bytes)
 
 SCREEN_W, SCREEN_H = 1280, 768
 SCALE = SCREEN_H / 480  # 1.6: the height limits
@@ -27,6 +28,12 @@ def root_shot(s, crop=None):
 def picture(s):
     """The picture area of the screen, scaled back to 640 x 480."""
     return root_shot(s, "%dx%d+%d+0" % (PICTURE_W, SCREEN_H, LEFT))
+
+
+def window_size(s):
+    out = s.xdo("getwindowgeometry", "--shell", s.window)
+    values = dict(line.split("=") for line in out.split() if "=" in line)
+    return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def bars_black(screen):
@@ -52,6 +59,17 @@ def test():
                 break
             time.sleep(0.2)  # the intro timer moves on by itself: a confirm could pass the menu
         check(seen == {"logo", "title", "menu"}, "saw only %s in full screen" % sorted(seen))
+        # Alt+Enter to a window and back does that and nothing else: on the way back to a window
+        # it also confirmed, and the main menu opened the round set-up.
+        for size, shot in (((640, 480), s.shot), ((SCREEN_W, SCREEN_H), lambda: picture(s))):
+            s.xdo("keydown", "alt+Return")
+            time.sleep(0.25)  # held as a hand holds it, over two samples
+            s.xdo("keyup", "alt+Return")
+            s.poll(lambda: window_size(s) == size, 10, "a %d x %d window" % size)
+            time.sleep(1.0)  # several samples of the keys
+            check(menu_selection(shot()) == 0, "Alt+Enter to %d x %d left the main menu (%s)"
+                  % (size + (classify(shot()),)))
+            s.log("Alt+Enter to %d x %d: still the main menu" % size)
 
 
 if __name__ == "__main__":

@@ -423,6 +423,8 @@ def read_last_digit(image, x0, y0, x1, y1, ink=lambda p: min(p) >= 128):
 class Session:
     """One game run on a private X server. Use as a context manager."""
 
+    audio = {"SDL_AUDIODRIVER": "dummy"}  # SDL's audio settings for the game
+
     def __init__(self, name, game_dir, settings=None, lang="C", prepare=None,
                  screen="1024x768x24"):
         self.name = name
@@ -510,7 +512,7 @@ class Session:
         raise TestFailure("no free display number for Xvfb")
 
     def launch(self):
-        env = dict(self.env, SDL_AUDIODRIVER="dummy", LANG=self.lang, LC_ALL=self.lang)
+        env = dict(self.env, LANG=self.lang, LC_ALL=self.lang, **self.audio)
         env.pop("LANGUAGE", None)
         self.game_log = open(os.path.join(self.workdir, "game.log"), "wb")
         self.game = subprocess.Popen([os.path.join(self.game_dir, "tillo")], cwd=self.game_dir,
