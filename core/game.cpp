@@ -5,8 +5,8 @@
 #include "frontend/game_options.h"
 #include "frontend/settings_window.h"
 #include "frontend/sound_cues.h"
-#include "levels/editor.h"
 #include "play/bombs.h"
+#include "play/editor.h"
 #include "play/input.h"
 #include "play/rounds.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "draw/overlays.h"
-#include "levels/editor.h"
+#include "play/editor.h"
 #include "play/rounds.h"
 
 namespace tillo {

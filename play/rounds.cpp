@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "frontend/game_options.h"
-#include "levels/editor.h"
 #include "levels/level_files.h"
+#include "play/editor.h"
 #include "play/frame_step.h"
 #include "play/input.h"
 

@@ -1,5 +1,5 @@
 // The level editor driven through the window's key and mouse events.
-#include "levels/editor.h"
+#include "play/editor.h"
 
 #include <gtest/gtest.h>
 

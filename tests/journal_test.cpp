@@ -11,7 +11,7 @@
 #include "journal/replay_files.h"
 #include "journal/replayer.h"
 #include "journal/state_snapshot.h"
-#include "levels/editor.h"
+#include "play/editor.h"
 #include "recorded_game.h"
 
 namespace tillo::test {

@@ -1,4 +1,4 @@
-#include "levels/editor.h"
+#include "play/editor.h"
 
 #include <array>
 #include <vector>
