@@ -40,7 +40,7 @@ case "${1:-}" in
     install $PACKAGES $TEST_PACKAGES
     build build
     ctest --test-dir build --output-on-failure -j 2
-    build build-sanitize -DTILLO_SANITIZE=ON
+    build build-sanitize -DTILLO_SANITIZE=ON -DTILLO_BENCHES=OFF
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
       ctest --test-dir build-sanitize --output-on-failure -j 2 -LE slow
     ;;
