@@ -1,7 +1,5 @@
 #include "core/frame.h"
 
-#include <algorithm>
-
 #include "draw/overlays.h"
 #include "draw/playfield.h"
 #include "frontend/sound_cues.h"

@@ -1,5 +1,8 @@
 #include "play/frame_step.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "play/bombs.h"
 #include "play/movement.h"
 #include "play/rounds.h"
