@@ -478,6 +478,8 @@ class Session:
     def _start_xvfb(self):
         # A display number of our own, far from the usual :0.. and from other users' picks.
         # Xvfb writes the number to -displayfd once it accepts clients, or exits if it is taken.
+        # It must not reset when the last client leaves: a test that starts the game again at
+        # once would meet the server in its reset and find no display.
         rng = random.Random(os.getpid() * 7919 + time.time_ns())
         for _ in range(30):
             number = rng.randrange(200, 1000)
@@ -487,7 +489,7 @@ class Session:
             read_fd, write_fd = os.pipe()
             self.xvfb = subprocess.Popen(
                 ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
-                 self.screen, "-nolisten", "tcp"],
+                 self.screen, "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_fd)
             answer = b""
