@@ -81,6 +81,9 @@ def play_self_bombing_round(s, pictures):
     s.wait_screen(is_play, 10, "the round")
     s.press("Control_R")
     s.wait_screen(is_winner, 10, "the winner screen")
+    # The confirm that started the round stays latched until the winner screen's first sample
+    # sees the keys up; a confirm inside that sample counts for nothing, as for a player.
+    time.sleep(0.5)
     confirm(s)
     s.wait_screen(is_menu, 10, "the main menu after the round")
     s.release_gap()
