@@ -67,4 +67,24 @@ const std::array<std::array<std::string_view, kTextCount>, 2> TextTable{{
     },
 }};
 
+// The session holds at most eight machines (net/protocol.h: kMostMachines).
+const std::array<std::array<std::string_view, kWatchTextCount>, 2> WatchTextTable{{
+    {
+        "Zuschauen",
+        "Zuschauer: ",
+        " schaut zu.",
+        "Hier: nur zuschauen",
+        "Im Spiel sind schon 8 Rechner (Spieler und Zuschauer).",
+        " abgewiesen: schon 8 Rechner im Spiel.",
+    },
+    {
+        "Watch",
+        "Watching: ",
+        " watches.",
+        "Here: watching only",
+        "The game already has 8 machines (players and watchers).",
+        " refused: 8 machines are in the game already.",
+    },
+}};
+
 }  // namespace tillo

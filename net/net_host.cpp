@@ -9,7 +9,9 @@
 namespace tillo {
 namespace {
 
-constexpr size_t kMaxPeers = 8;               // more than can play, so a full game can say so
+// ENet's slots: every machine the session may hold and a few more, so that a full session
+// can tell the next machines why.
+constexpr size_t kMaxPeers = kMostMachines - 1 + kMostPerAddress;
 constexpr size_t kMaxEventsPerService = 256;  // a flood cannot hold the window's loop
 constexpr int kChannels = 2;                  // 0 reliable and ordered, 1 the keys
 
@@ -163,7 +165,13 @@ void NetHost::Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs) {
 // Hellos are answered in the order the machines connected.
 void NetHost::Answer(uint64_t nowMs) {
   for (Peer& p : peers_) {
-    if (!p.greeted || p.welcomed || p.refused || Welcome(p, nowMs)) continue;
+    if (!p.greeted || p.welcomed || p.refused) continue;
+    if (Welcomed() >= kMostMachines - 1) {
+      news_.push_back({NetNews::RefusedCrowded, p.name, ""});
+      Refuse(p, RefuseReason::Crowded);
+      continue;
+    }
+    if (Welcome(p, nowMs)) continue;
     bool mayComeFree = false;
     for (const Peer& holder : peers_)
       mayComeFree = mayComeFree || (holder.places && !holder.anyKeys);
@@ -182,7 +190,8 @@ bool NetHost::Welcome(Peer& peer, uint64_t nowMs) {
     peer.places |= 1 << place;
     --wanted;
   }
-  if (!peer.places) return false;
+  bool watches = peer.asked == 0;
+  if (!peer.places && !watches) return false;
   // The machines already here get the records up to now; the new one starts from the state
   // they lead to.
   Send(lastHashMs_);
@@ -190,9 +199,10 @@ bool NetHost::Welcome(Peer& peer, uint64_t nowMs) {
                       .places = peer.places,
                       .bytes = recorder_.StreamHeader()});
   peer.welcomed = true;
-  peer.deadlineMs = nowMs + kFirstKeysMs;
+  // A watcher sends nothing: while it acknowledges the journal and keeps up with it, it stays.
+  peer.deadlineMs = watches ? UINT64_MAX : nowMs + kFirstKeysMs;
   peer.playing = !RoundOrWinner(game_);
-  news_.push_back({NetNews::Joined, peer.name, ""});
+  news_.push_back({watches ? NetNews::Watching : NetNews::Joined, peer.name, ""});
   return true;
 }
 
@@ -220,7 +230,7 @@ void NetHost::Leave(ENetPeer* enetPeer) {
 void NetHost::DropLate(uint64_t nowMs) {
   for (size_t i = 0; i < peers_.size();) {
     Peer& p = peers_[i];
-    if (nowMs < p.deadlineMs && !Vanished(p.peer)) {
+    if (nowMs < p.deadlineMs && !Vanished(p.peer) && !Backlogged(p.peer)) {
       ++i;
       continue;
     }
@@ -252,6 +262,22 @@ void NetHost::EndHandshakesSooner() {
 bool NetHost::Vanished(const ENetPeer* peer) const {
   return peer->state == ENET_PEER_STATE_CONNECTED &&
          ENET_TIME_DIFFERENCE(host_->serviceTime, peer->lastReceiveTime) >= kVanishedMs;
+}
+
+bool NetHost::Backlogged(ENetPeer* peer) {
+  size_t bytes = 0;
+  ENetList& waiting = peer->outgoingCommands;
+  for (ENetListIterator it = enet_list_begin(&waiting);
+       it != enet_list_end(&waiting) && bytes <= kMostBacklogBytes; it = enet_list_next(it)) {
+    bytes += reinterpret_cast<const ENetOutgoingCommand*>(it)->fragmentLength;
+  }
+  return bytes > kMostBacklogBytes;
+}
+
+int NetHost::Welcomed() const {
+  int n = 0;
+  for (const Peer& p : peers_) n += p.welcomed;
+  return n;
 }
 
 int NetHost::Strikes(uint32_t address, uint64_t nowMs) {
@@ -297,7 +323,16 @@ FoundGameInfo NetHost::About() const {
   for (const Peer& p : peers_) taken |= p.places;
   uint8_t free = 0;
   for (int place = localPlaces_; place < kPlaces; ++place) free += !(taken & (1 << place));
+  if (Welcomed() >= kMostMachines - 1) free = 0;  // nobody more gets in
   return {.name = machineName_, .freePlaces = free, .version = kVersion, .port = Port()};
+}
+
+std::vector<std::string> NetHost::Watchers() const {
+  std::vector<std::string> names;
+  for (const Peer& p : peers_) {
+    if (p.welcomed && p.asked == 0) names.push_back(p.name);
+  }
+  return names;
 }
 
 std::array<std::string, kPlaces> NetHost::Holders() const {

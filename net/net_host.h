@@ -36,6 +36,10 @@ inline constexpr size_t kMostPerAddress = 3;
 // machine acknowledges the journal every frame, or ENet's pings twice a second, and this outlasts
 // three losses in a row. Well inside a joiner's wait for its welcome.
 inline constexpr uint32_t kVanishedMs = 4000;
+// A machine that takes the journal slower than it comes, or not at all, would have it pile up
+// here: past this many bytes waiting to go out to it, it is let go, not waited for. Many
+// seconds of any round's stream, and four times the largest welcome.
+inline constexpr size_t kMostBacklogBytes = 256 * 1024;
 // An address whose connections were let go for silence before their first keys this often
 // within the window starts no connection until the oldest of them falls out of it.
 inline constexpr int kMostStrikes = 3;
@@ -43,7 +47,7 @@ inline constexpr uint32_t kStrikeWindowMs = 20000;
 
 // What happened to the machines of a session, for the host's screen.
 struct NetNews {
-  enum Kind { Joined, Left, RefusedVersion, RefusedFull } kind;
+  enum Kind { Joined, Watching, Left, RefusedVersion, RefusedFull, RefusedCrowded } kind;
   std::string machine;  // its address
   std::string detail;   // RefusedVersion: the machine's game version
 };
@@ -68,7 +72,11 @@ class NetHost {
 
   // Who plays each place elsewhere: the machine's address, "" for this machine or nobody.
   std::array<std::string, kPlaces> Holders() const;
+  // The machines that joined to watch: their addresses, in the order they came.
+  std::vector<std::string> Watchers() const;
   int Machines() const { return static_cast<int>(peers_.size()); }
+  // Machines other than this one that have been let in (players and watchers).
+  int Welcomed() const;
   // Messages for the screen (a machine joined, left, was refused), oldest first; taken once.
   std::vector<NetNews> TakeNews() { return std::exchange(news_, {}); }
   uint64_t Dropped() const { return dropped_; }
@@ -80,7 +88,7 @@ class NetHost {
     uint32_t address = 0;  // its IPv4 address, without the port
     std::string name;
     uint8_t places = 0;    // bit p: place p is played there
-    int asked = 0;         // how many places its hello asked for
+    int asked = 0;         // how many places its hello asked for; none: it watches
     bool greeted = false;  // it said hello; answered, or waiting for a place to come free
     bool welcomed = false;
     bool refused = false;
@@ -104,6 +112,7 @@ class NetHost {
   void DropLate(uint64_t nowMs);
   void EndHandshakesSooner();
   bool Vanished(const ENetPeer* peer) const;
+  static bool Backlogged(ENetPeer* peer);
   int Strikes(uint32_t address, uint64_t nowMs);
   void SendTo(Peer& peer, const Packet& p);
   // What a query from the local network is told about this game.

@@ -112,6 +112,8 @@ void NetJoin::Receive(uint64_t nowMs) {
         if (p->type == PacketType::Refused) {
           if (p->reason == RefuseReason::Full) {
             End(NetWhy::Full);
+          } else if (p->reason == RefuseReason::Crowded) {
+            End(NetWhy::Crowded);
           } else {
             End(NetWhy::Version, p->gameVersion);
           }
@@ -165,7 +167,7 @@ uint32_t NetJoin::RoundTripMs() const {
 }
 
 void NetJoin::SendWishes(const std::vector<uint8_t>& bitsPerPlace) {
-  if (!welcomed_ || ended_) return;
+  if (!welcomed_ || ended_ || Watching()) return;
   Packet keys{.type = PacketType::Keys, .sequence = ++keySequence_};
   size_t i = 0;
   for (uint8_t place = 0; place < kPlaces && i < bitsPerPlace.size(); ++place) {

@@ -31,6 +31,7 @@ enum class NetWhy {
   UnknownHost,  // detail: the name
   NoAnswer,     // nobody answered at that address and port
   Full,         // the host has no free place
+  Crowded,      // the session has as many machines as it may
   Version,      // detail: the host's version
   HostLeft,     // the host went or stopped answering
   Broken,       // the host's stream did not fit (detail: why)
@@ -46,15 +47,18 @@ class NetJoin {
   NetJoin(const NetJoin&) = delete;
   NetJoin& operator=(const NetJoin&) = delete;
 
-  // Starts connecting to `host` ("name" or "name:port"); false, with why(), when the name
-  // cannot be resolved or ENet cannot start.
+  // Starts connecting to `host` ("name" or "name:port") to play with `localSets` key sets, or
+  // with none to watch; false, with why(), when the name cannot be resolved or ENet cannot
+  // start.
   bool Connect(const std::string& host, int localSets, uint64_t nowMs);
   // Takes what has arrived, without waiting. Once the session is over, Ended() and why().
   void Receive(uint64_t nowMs);
   // The host's packets in order: Welcome first, then Journal by sequence; Refused ends.
   std::deque<Packet>& Arrived() { return arrived_; }
-  // Sends the wishes of this machine's places (in place order) as sampled now.
+  // Sends the wishes of this machine's places (in place order) as sampled now; a watcher's
+  // keys stay here.
   void SendWishes(const std::vector<uint8_t>& bitsPerPlace);
+  bool Watching() const { return localSets_ == 0; }
   uint8_t Places() const { return places_; }
   bool Ended() const { return ended_; }
   NetWhy why() const { return why_; }

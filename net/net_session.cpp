@@ -10,6 +10,7 @@
 #include "frontend/settings_file.h"
 #include "frontend/settings_window.h"
 #include "frontend/sound_cues.h"
+#include "frontend/text_table.h"
 #include "journal/state_snapshot.h"
 #include "play/input.h"
 
@@ -36,7 +37,7 @@ bool PlayersKey(const Game& g, uint16_t key) {
   return false;
 }
 
-const char* const kModeNames[] = {"local", "host", "join"};
+const char* const kModeNames[] = {"local", "host", "join", "watch"};
 
 // The row's lines of tillo.ini as a first run has them; a row left so writes none.
 OptionValues RowDefaults() {
@@ -61,6 +62,9 @@ std::string Said(NetWhy why, const std::string& detail, bool german) {
       return german ? "Keine Antwort vom Host." : "The host does not answer.";
     case NetWhy::Full:
       return german ? "Das Spiel ist voll." : "The game is full.";
+    case NetWhy::Crowded:
+      static_assert(kMostMachines == 8, "the texts name the number");
+      return std::string(Text(german, WatchText::Crowded));
     case NetWhy::Version:
       return german ? "Der Host hat Version " + detail + ", hier läuft " + kVersion + "."
                     : "The host runs version " + detail + ", this is " + kVersion + ".";
@@ -82,6 +86,8 @@ std::string Told(const NetNews& n, bool german) {
   switch (n.kind) {
     case NetNews::Joined:
       return n.machine + (german ? " spielt mit." : " joined.");
+    case NetNews::Watching:
+      return n.machine + std::string(Text(german, WatchText::Watches));
     case NetNews::Left:
       return n.machine + (german ? " ist gegangen." : " left.");
     case NetNews::RefusedVersion:
@@ -89,6 +95,8 @@ std::string Told(const NetNews& n, bool german) {
     case NetNews::RefusedFull:
       return n.machine +
              (german ? " abgewiesen: das Spiel ist voll." : " refused: the game is full.");
+    case NetNews::RefusedCrowded:
+      return n.machine + std::string(Text(german, WatchText::RefusedCrowded));
   }
   return "";
 }
@@ -115,6 +123,15 @@ std::string FoundLabel(const FoundGameInfo& g, bool german) {
   return label;
 }
 
+// The watchers' names on one line of the round set-up: the first few, then how many more.
+std::string WatchersLine(const std::vector<std::string>& names, bool german) {
+  constexpr size_t kNamed = 3;
+  std::string line(Text(german, WatchText::Watchers));
+  for (size_t i = 0; i < names.size() && i < kNamed; ++i) line += (i ? ", " : "") + names[i];
+  if (names.size() > kNamed) line += " +" + std::to_string(names.size() - kNamed);
+  return line;
+}
+
 std::string PlayerName(int place, bool german) {
   return (german ? "Spieler " : "Player ") + std::to_string(place + 1);
 }
@@ -139,6 +156,7 @@ void NetSession::Caption() {
   row_.Local = de ? "Lokal" : "Local";
   row_.Host = de ? "Leiten" : "Host";
   row_.Join = de ? "Beitreten" : "Join";
+  row_.Watch = Text(de, WatchText::Watch);
   row_.Port = "Port";
   row_.Sets = de ? "Tastensätze hier" : "Key sets here";
   row_.Games = de ? "Spiele im Netzwerk" : "Games on the network";
@@ -150,7 +168,7 @@ void NetSession::LoadRow(const std::string& folder) {
   Options o = LoadOptions(folder);
   const OptionValues defaults = RowDefaults();
   std::string mode = o.Get("network", defaults.at("network"));
-  for (int m = 0; m < 3; ++m) {
+  for (int m = 0; m < std::ssize(kModeNames); ++m) {
     if (mode == kModeNames[m]) row_.Mode = m;
   }
   Put(row_.PortText, o.Get("port", defaults.at("port")));
@@ -172,7 +190,7 @@ void NetSession::SaveRow() {
 void NetSession::Preset(NetMode mode, const std::string& text) {
   row_.Mode = mode;
   if (mode == kNetHost) Put(row_.PortText, text.empty() ? std::to_string(kDefaultPort) : text);
-  if (mode == kNetJoin) Put(row_.AddressText, text);
+  if (mode == kNetJoin || mode == kNetWatch) Put(row_.AddressText, text);
 }
 
 NetworkRow* NetSession::Network() {
@@ -243,7 +261,7 @@ void NetSession::OnButtonClick(int button) {
   row_.Message.clear();
   if (row_.Mode == kNetHost) {
     StartHost();
-  } else if (row_.Mode == kNetJoin) {
+  } else if (row_.Mode == kNetJoin || row_.Mode == kNetWatch) {
     StartJoin();
   } else {
     next_.OnButtonClick(button);
@@ -269,7 +287,8 @@ void NetSession::StartHost() {
 void NetSession::StartJoin() {
   browser_.reset();
   join_ = std::make_unique<NetJoin>(kVersion);
-  if (!join_->Connect(row_.AddressText.data(), row_.LocalSets, real_.form.NowMs())) {
+  int sets = row_.Mode == kNetWatch ? 0 : row_.LocalSets;
+  if (!join_->Connect(row_.AddressText.data(), sets, real_.form.NowMs())) {
     row_.Message = Said(join_->why(), join_->detail(), German());
     join_.reset();
     return;
@@ -307,6 +326,7 @@ void NetSession::JoinTick(TimerId id) {
 }
 
 void NetSession::SendSample() {
+  if (join_->Watching()) return;
   std::vector<uint8_t> wishes;
   for (int set = 0; set < row_.LocalSets; ++set) {
     uint8_t bits = 0;
@@ -391,6 +411,9 @@ void NetSession::HostNews(uint64_t nowMs) {
                                              : holders[p];
       lines.push_back(PlayerName(p, de) + ": " + who);
     }
+    if (std::vector<std::string> watchers = host_->Watchers(); !watchers.empty()) {
+      lines.push_back(WatchersLine(watchers, de));
+    }
   }
   lines.insert(lines.end(), news_.begin(), news_.end());
   bool places = lines.size() > news_.size();
@@ -402,7 +425,7 @@ Loudness NetSession::OwnLoudness() const {
 }
 
 void NetSession::Browse(uint64_t nowMs) {
-  if (!Network() || row_.Mode != kNetJoin || !row_.FoundOpen) {
+  if (!Network() || (row_.Mode != kNetJoin && row_.Mode != kNetWatch) || !row_.FoundOpen) {
     browser_.reset();
     return;
   }
@@ -430,6 +453,10 @@ void NetSession::JoinNews() {
     return;
   }
   bool de = German();
+  if (join_->Watching()) {
+    overlay_.Show({std::string(Text(de, WatchText::HereWatching))}, kPlacesLeft, kPlacesTop);
+    return;
+  }
   std::string mine;
   for (int p = 0; p < kPlaces; ++p) {
     if (join_->Places() & (1 << p)) mine += (mine.empty() ? "" : ", ") + PlayerName(p, de);

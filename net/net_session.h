@@ -19,7 +19,8 @@
 
 namespace tillo {
 
-enum NetMode { kNetLocal = 0, kNetHost = 1, kNetJoin = 2 };
+// Watch joins like Join but takes no place: the machine only shows the host's game.
+enum NetMode { kNetLocal = 0, kNetHost = 1, kNetJoin = 2, kNetWatch = 3 };
 
 // A joined machine's speakers under the host's game: the game's cues play here, but its
 // volumes and its M are the host's and stay there.

@@ -62,20 +62,21 @@ std::optional<Packet> Decode(std::span<const uint8_t> bytes, bool toHost) {
     case PacketType::Hello:
       p.gameVersion = r.String();
       p.localSets = r.U8();
-      ok = p.gameVersion.size() <= kMaxVersionBytes && p.localSets >= 1 && p.localSets <= kPlaces;
+      ok = p.gameVersion.size() <= kMaxVersionBytes && p.localSets <= kPlaces;
       break;
     case PacketType::Welcome: {
       p.places = r.U8();
       std::span<const uint8_t> header = r.Bytes();
       p.bytes.assign(header.begin(), header.end());
-      ok = p.places != 0 && p.places < (1 << kPlaces);
+      ok = p.places < (1 << kPlaces);
       break;
     }
     case PacketType::Refused: {
       uint8_t reason = r.U8();
       p.reason = static_cast<RefuseReason>(reason);
       p.gameVersion = r.String();
-      ok = (reason == 1 || reason == 2) && p.gameVersion.size() <= kMaxVersionBytes;
+      ok = reason >= 1 && reason <= static_cast<uint8_t>(RefuseReason::Crowded) &&
+           p.gameVersion.size() <= kMaxVersionBytes;
       break;
     }
     case PacketType::Keys: {

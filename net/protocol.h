@@ -15,23 +15,27 @@ namespace tillo {
 inline constexpr uint8_t kNetProtocol = 1;
 inline constexpr uint16_t kDefaultPort = 24860;
 inline constexpr int kPlaces = 4;
+// Machines in one session, the host's included, players and watchers alike.
+inline constexpr int kMostMachines = 8;
 inline constexpr uint8_t kWishBits = 0x1F;  // left, right, up, down, bomb: bits 0..4
 
 enum class PacketType : uint8_t {
-  Hello = 1,    // joiner: its game version and how many key sets play there
-  Welcome = 2,  // host: the places given, then a journal header with the state now
+  Hello = 1,    // joiner: its game version and how many key sets play there (0: it watches)
+  Welcome = 2,  // host: the places given (none: it watches), then a journal header with the
+                // state now
   Refused = 3,  // host: why the joiner cannot play
   Keys = 4,     // joiner: the wishes of its places at its latest sample
   Journal = 5,  // host: the records of the events since the last packet, now and then the
                 // state's hash after them
 };
 
-enum class RefuseReason : uint8_t { Version = 1, Full = 2 };
+// Full: no place free for a player; Crowded: kMostMachines are in the session already.
+enum class RefuseReason : uint8_t { Version = 1, Full = 2, Crowded = 3 };
 
 struct Packet {
   PacketType type = PacketType::Hello;
   std::string gameVersion;  // Hello, Refused
-  uint8_t localSets = 0;    // Hello: 1..4
+  uint8_t localSets = 0;    // Hello: 1..4, or 0 to watch
   uint8_t places = 0;       // Welcome: bit p set for each place given
   RefuseReason reason = RefuseReason::Version;
   uint32_t sequence = 0;                            // Keys, Journal

@@ -136,13 +136,13 @@ struct FoundGame {
 // joins one. The form shows it when its event sink offers one and edits it in place; the
 // sink reads it when the start button is pressed.
 struct NetworkRow {
-  std::string Label, Local, Host, Join, Port, Sets, Message;  // captions and a status line
-  int Mode = 0;                                               // 0 local, 1 host, 2 join
-  std::array<char, 8> PortText{};                             // the port a host listens on
-  std::array<char, 64> AddressText{};                         // where to join: name[:port]
-  int LocalSets = 1;                                          // key sets played here, 1..4
-  bool Enabled = true;                                        // false while connecting
-  // Join: the games found on the local network. While the list is open (the form sets
+  std::string Label, Local, Host, Join, Watch, Port, Sets, Message;  // captions, status line
+  int Mode = 0;                        // 0 local, 1 host, 2 join, 3 watch (joins with no place)
+  std::array<char, 8> PortText{};      // the port a host listens on
+  std::array<char, 64> AddressText{};  // where to join: name[:port]
+  int LocalSets = 1;                   // key sets played here, 1..4
+  bool Enabled = true;                 // false while connecting
+  // Join and watch: the games found on the local network. While the list is open (the form sets
   // FoundOpen each time it draws) the sink asks again every second and refills it.
   std::string Games, NoGames;  // the list's caption, and its line when nothing answered
   std::vector<FoundGame> Found;

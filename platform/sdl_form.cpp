@@ -120,8 +120,8 @@ uint64_t Fingerprint(const ImDrawData* data) {
   return h;
 }
 
-// The network row below the group: Local / Host with a port / Join with an address, how many
-// key sets play here, and a status line.
+// The network row below the group: Local / Host with a port / Join or Watch with an address,
+// how many key sets play here, and a status line.
 // The games found on the local network, beside the join mode: a list that asks again while it
 // is open. True when one was chosen: its address is then the one to join.
 bool DrawFoundGames(NetworkRow& row) {
@@ -152,16 +152,14 @@ bool DrawNetworkRow(NetworkRow& row) {
   ImGui::BeginDisabled(!row.Enabled);
   ImGui::SetCursorPos({kGroupPos.x, top + 3});
   ImGui::TextUnformatted(row.Label.c_str());
-  const char* modes[] = {row.Local.c_str(), row.Host.c_str(), row.Join.c_str()};
-  for (int m = 0; m < 3; ++m) {
+  const char* modes[] = {row.Local.c_str(), row.Host.c_str(), row.Join.c_str(), row.Watch.c_str()};
+  for (int m = 0; m < std::ssize(modes); ++m) {
     ImGui::SameLine();
     ImGui::RadioButton(modes[m], &row.Mode, m);
   }
-  if (row.Mode == 2) {
-    chosen = DrawFoundGames(row);
-  } else {
-    row.FoundOpen = false;
-  }
+  const bool joins = row.Mode == 2 || row.Mode == 3;
+  row.FoundOpen = false;
+  if (row.Mode == 2) chosen = DrawFoundGames(row);
   ImGui::SetCursorPos({kGroupPos.x, top + 28});
   if (row.Mode == 1) {
     ImGui::TextUnformatted(row.Port.c_str());
@@ -169,12 +167,14 @@ bool DrawNetworkRow(NetworkRow& row) {
     ImGui::SetNextItemWidth(70);
     ImGui::InputText("##port", row.PortText.data(), row.PortText.size(),
                      ImGuiInputTextFlags_CharsDecimal);
-  } else if (row.Mode == 2) {
+  } else if (joins) {
     ImGui::SetNextItemWidth(190);
     ImGui::InputTextWithHint("##address", "host:24860", row.AddressText.data(),
                              row.AddressText.size());
+    // The first line is full with four choices; a watcher keeps no key sets here instead.
+    if (row.Mode == 3) chosen = DrawFoundGames(row);
   }
-  if (row.Mode != 0) {
+  if (row.Mode == 1 || row.Mode == 2) {
     ImGui::SameLine();
     ImGui::TextUnformatted(row.Sets.c_str());
     ImGui::SameLine();

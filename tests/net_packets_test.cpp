@@ -22,7 +22,12 @@ TEST(NetPackets, EachTypeReadsBackOnItsSide) {
   Packet hash{
       .type = PacketType::Journal, .sequence = 8, .hasHash = true, .hash = 0x0123456789ABCDEFull};
   Packet refused{.type = PacketType::Refused, .gameVersion = "0.55", .reason = RefuseReason::Full};
-  for (const Packet& p : {keys, hello}) {
+  // A machine that watches: its hello asks for no place, its welcome gives none.
+  Packet watch{.type = PacketType::Hello, .gameVersion = "0.55", .localSets = 0};
+  Packet watching{.type = PacketType::Welcome, .places = 0, .bytes = {1, 2, 3}};
+  Packet crowded{
+      .type = PacketType::Refused, .gameVersion = "0.55", .reason = RefuseReason::Crowded};
+  for (const Packet& p : {keys, hello, watch}) {
     auto got = Decode(Encode(p), true);
     ASSERT_TRUE(got) << int(p.type);
     EXPECT_EQ(got->sequence, p.sequence);
@@ -30,7 +35,7 @@ TEST(NetPackets, EachTypeReadsBackOnItsSide) {
     EXPECT_EQ(got->localSets, p.localSets);
     EXPECT_FALSE(Decode(Encode(p), false)) << "a host's packet type read by a joiner";
   }
-  for (const Packet& p : {journal, welcome, hash, refused}) {
+  for (const Packet& p : {journal, welcome, hash, refused, watching, crowded}) {
     auto got = Decode(Encode(p), false);
     ASSERT_TRUE(got) << int(p.type);
     EXPECT_EQ(got->bytes, p.bytes);
@@ -69,12 +74,11 @@ TEST(NetPackets, BadPacketsAreDropped) {
        Raw({kNetProtocol, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
        true},
       {"keys: oversized", tooLong, true},
-      {"hello: no key sets", Raw({kNetProtocol, 1, 4, '0', '.', '5', '5', 0}), true},
       {"hello: five key sets", Raw({kNetProtocol, 1, 4, '0', '.', '5', '5', 5}), true},
       {"hello: string longer than the packet", Raw({kNetProtocol, 1, 100, '0', 1}), true},
-      {"welcome: no places", Raw({kNetProtocol, 2, 0, 1, 0}), false},
       {"welcome: place bit 4", Raw({kNetProtocol, 2, 0x10, 1, 0}), false},
-      {"refused: unknown reason", Raw({kNetProtocol, 3, 3, 0}), false},
+      {"refused: unknown reason", Raw({kNetProtocol, 3, 4, 0}), false},
+      {"refused: reason zero", Raw({kNetProtocol, 3, 0, 0}), false},
       {"journal: no records, no hash", Raw({kNetProtocol, 5, 0, 0, 0}), false},
       {"journal: hash flag 2", Raw({kNetProtocol, 5, 0, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}), false},
       {"journal: hash of seven bytes", Raw({kNetProtocol, 5, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7}), false},
