@@ -166,9 +166,11 @@ TEST_F(NetWatchTest, KeysSentByAWatcherAreDropped) {
   ToRound();
   uint64_t dropped = host.net.host()->Dropped();
   for (uint32_t sequence = 1; sequence <= 20; ++sequence) {
+    // The player's figure left, the free place's up: both open.
     hand.Send(Packet{
-        .type = PacketType::Keys, .sequence = sequence, .wishes = {{1, 0b00001}, {2, 0b00001}}});
-    hand.Send(Packet{.type = PacketType::Keys, .sequence = 100 + sequence, .wishes = {{2, 1}}});
+        .type = PacketType::Keys, .sequence = sequence, .wishes = {{1, 0b00001}, {2, 0b00100}}});
+    hand.Send(
+        Packet{.type = PacketType::Keys, .sequence = 100 + sequence, .wishes = {{2, 0b00100}}});
     All(120);
   }
   EXPECT_TRUE(FiguresAtTheirStart());
