@@ -264,7 +264,7 @@ bool NetHost::Vanished(const ENetPeer* peer) const {
          ENET_TIME_DIFFERENCE(host_->serviceTime, peer->lastReceiveTime) >= kVanishedMs;
 }
 
-bool NetHost::Backlogged(ENetPeer* peer) {
+bool Backlogged(ENetPeer* peer) {
   size_t bytes = 0;
   ENetList& waiting = peer->outgoingCommands;
   for (ENetListIterator it = enet_list_begin(&waiting);

@@ -45,6 +45,9 @@ inline constexpr size_t kMostBacklogBytes = 256 * 1024;
 inline constexpr int kMostStrikes = 3;
 inline constexpr uint32_t kStrikeWindowMs = 20000;
 
+// More than kMostBacklogBytes wait to go out to `peer`: it does not take what it is sent.
+bool Backlogged(ENetPeer* peer);
+
 // What happened to the machines of a session, for the host's screen.
 struct NetNews {
   enum Kind { Joined, Watching, Left, RefusedVersion, RefusedFull, RefusedCrowded } kind;
@@ -112,7 +115,6 @@ class NetHost {
   void DropLate(uint64_t nowMs);
   void EndHandshakesSooner();
   bool Vanished(const ENetPeer* peer) const;
-  static bool Backlogged(ENetPeer* peer);
   int Strikes(uint32_t address, uint64_t nowMs);
   void SendTo(Peer& peer, const Packet& p);
   // What a query from the local network is told about this game.

@@ -3,9 +3,13 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <set>
+#include <thread>
 
 #include "net/discovery.h"
+#include "net/net_host.h"
 #include "net/protocol.h"
 #include "net_machines.h"
 #include "play/rounds.h"
@@ -175,6 +179,116 @@ TEST_F(NetWatchTest, KeysSentByAWatcherAreDropped) {
   }
   EXPECT_TRUE(FiguresAtTheirStart());
   EXPECT_EQ(host.net.host()->Dropped(), dropped + 40);
+}
+
+// The host's round set-up names the players by place and the watchers on a line of their own;
+// the watcher's own set-up says it only watches.
+TEST_F(NetWatchTest, TheRoundSetUpListsWatchersApartFromPlayers) {
+  StartHost(1);
+  Join(HostAddress());
+  Watch(watcher);
+  for (int i = 0; i < 500 && !(joiner.net.replay() && watcher.net.replay()); ++i) All(10);
+  ASSERT_NE(watcher.net.replay(), nullptr);
+  for (int i = 0; i < 1000 && host.game.GameScreen != scrRoundSetup; ++i) {
+    HostKeys();
+    All(10);
+  }
+  ASSERT_EQ(host.game.GameScreen, scrRoundSetup);
+  host.devices.keysDown.clear();
+  host.devices.draws.clear();
+  watcher.devices.draws.clear();
+  All(100);
+  auto texts = [](const HeadlessPlatform& d) {
+    std::set<std::string> t;
+    for (const auto& draw : d.draws) {
+      if (draw.what == "text") t.insert(draw.text);
+    }
+    return t;
+  };
+  std::set<std::string> shown = texts(host.devices);
+  std::string player = host.net.host()->Holders()[1];
+  ASSERT_EQ(host.net.host()->Watchers().size(), 1u);
+  std::string watching = host.net.host()->Watchers()[0];
+  EXPECT_NE(player, watching);
+  EXPECT_TRUE(shown.count("Spieler 2: " + player)) << player;
+  EXPECT_TRUE(shown.count("Spieler 3: frei (steht still)"));
+  EXPECT_TRUE(shown.count("Zuschauer: " + watching)) << watching;
+  EXPECT_TRUE(texts(watcher.devices).count("Hier: nur zuschauen"));
+}
+
+uint64_t RealMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A watcher sends nothing; while it acknowledges the journal it stays (longer than a player
+// without keys would). Once it stops reading it is let go in a few seconds, and the player
+// plays on. Real time here: acknowledgements run on ENet's clock.
+TEST_F(NetWatchTest, AWatcherThatStopsReadingIsLetGo) {
+  StartHost(1);
+  Join(HostAddress());
+  AddPeers(1, 0);
+  for (int i = 0; i < 500 && Welcomed() < 2; ++i) All(10);
+  ASSERT_EQ(Welcomed(), 2);
+  All(kFirstKeysMs + 1000);
+  EXPECT_EQ(host.net.host()->Watchers().size(), 1u) << "a reading watcher stays";
+
+  peers[0]->reading = false;
+  uint64_t start = RealMs();
+  while (!host.net.host()->Watchers().empty() && RealMs() < start + kVanishedMs + 3000) {
+    All(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
+  EXPECT_TRUE(host.net.host()->Watchers().empty());
+  EXPECT_LE(RealMs() - start, kVanishedMs + 1000);
+  All(kHashEveryMs);
+  EXPECT_EQ(joiner.net.ended(), NetWhy::None);
+  EXPECT_GT(joiner.net.HashChecks(), 0u);
+}
+
+// What waits to go out to a machine that does not acknowledge grows past the bound; once it
+// reads again, it drains.
+TEST(NetWatchBacklog, BytesNobodyTakesCountAgainstTheBound) {
+  enet_initialize();
+  ENetAddress at{ENET_HOST_ANY, 0};
+  enet_address_set_host_ip(&at, "127.0.0.1");
+  ENetHost* sender = enet_host_create(&at, 1, 1, 0, 0);
+  ENetHost* taker = enet_host_create(nullptr, 1, 1, 0, 0);
+  ENetAddress to{};
+  enet_socket_get_address(sender->socket, &to);
+  enet_address_set_host_ip(&to, "127.0.0.1");
+  enet_host_connect(taker, &to, 1, 0);
+  ENetPeer* peer = nullptr;
+  auto service = [](ENetHost* h, ENetPeer** connected) {
+    ENetEvent e;
+    while (enet_host_service(h, &e, 0) > 0) {
+      if (e.type == ENET_EVENT_TYPE_CONNECT && connected) *connected = e.peer;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    }
+  };
+  for (int i = 0; i < 200 && !peer; ++i) {
+    service(taker, nullptr);
+    service(sender, &peer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(peer, nullptr);
+  service(taker, nullptr);
+
+  const std::vector<uint8_t> chunk(1000, 7);
+  for (size_t sent = 0; sent < kMostBacklogBytes + 100 * 1024; sent += chunk.size()) {
+    enet_peer_send(peer, 0,
+                   enet_packet_create(chunk.data(), chunk.size(), ENET_PACKET_FLAG_RELIABLE));
+  }
+  enet_host_flush(sender);
+  EXPECT_TRUE(Backlogged(peer)) << "nothing taken";
+  for (int i = 0; i < 2000 && Backlogged(peer); ++i) {
+    service(taker, nullptr);
+    service(sender, nullptr);
+  }
+  EXPECT_FALSE(Backlogged(peer)) << "taken again";
+  enet_host_destroy(taker);
+  enet_host_destroy(sender);
+  enet_deinitialize();
 }
 
 // Host, player and six watchers are eight: the next machine, to play or to watch, is told why
