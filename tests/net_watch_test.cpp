@@ -214,6 +214,14 @@ TEST_F(NetWatchTest, TheRoundSetUpListsWatchersApartFromPlayers) {
   EXPECT_TRUE(shown.count("Spieler 3: frei (steht still)"));
   EXPECT_TRUE(shown.count("Zuschauer: " + watching)) << watching;
   EXPECT_TRUE(texts(watcher.devices).count("Hier: nur zuschauen"));
+
+  GameBrowser browser({HostAddress()});
+  for (int i = 0; i < 100 && browser.Games().empty(); ++i) {
+    browser.Service(host.devices.nowMs);
+    All(10);
+  }
+  ASSERT_EQ(browser.Games().size(), 1u);
+  EXPECT_EQ(browser.Games()[0].freePlaces, 2) << "places 3 and 4; the watcher takes none";
 }
 
 uint64_t RealMs() {
