@@ -122,12 +122,12 @@ uint64_t Fingerprint(const ImDrawData* data) {
 
 // The network row below the group: Local / Host with a port / Join or Watch with an address,
 // how many key sets play here, and a status line.
-// The games found on the local network, beside the join mode: a list that asks again while it
+// The games found on the local network, beside the address: a list that asks again while it
 // is open. True when one was chosen: its address is then the one to join.
 bool DrawFoundGames(NetworkRow& row) {
   bool chosen = false;
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(200);
+  ImGui::SetNextItemWidth(185);
   // Wider than the box: a line names the machine, its address and its free places.
   ImGui::SetNextWindowSizeConstraints({380, 0}, {620, 400});
   row.FoundOpen = ImGui::BeginCombo("##games", row.Games.c_str());
@@ -157,9 +157,7 @@ bool DrawNetworkRow(NetworkRow& row) {
     ImGui::SameLine();
     ImGui::RadioButton(modes[m], &row.Mode, m);
   }
-  const bool joins = row.Mode == 2 || row.Mode == 3;
   row.FoundOpen = false;
-  if (row.Mode == 2) chosen = DrawFoundGames(row);
   ImGui::SetCursorPos({kGroupPos.x, top + 28});
   if (row.Mode == 1) {
     ImGui::TextUnformatted(row.Port.c_str());
@@ -167,12 +165,12 @@ bool DrawNetworkRow(NetworkRow& row) {
     ImGui::SetNextItemWidth(70);
     ImGui::InputText("##port", row.PortText.data(), row.PortText.size(),
                      ImGuiInputTextFlags_CharsDecimal);
-  } else if (joins) {
-    ImGui::SetNextItemWidth(190);
+  } else if (row.Mode == 2 || row.Mode == 3) {
+    // The first line is full with the four choices: the list goes beside the address.
+    ImGui::SetNextItemWidth(135);
     ImGui::InputTextWithHint("##address", "host:24860", row.AddressText.data(),
                              row.AddressText.size());
-    // The first line is full with four choices; a watcher keeps no key sets here instead.
-    if (row.Mode == 3) chosen = DrawFoundGames(row);
+    chosen = DrawFoundGames(row);
   }
   if (row.Mode == 1 || row.Mode == 2) {
     ImGui::SameLine();
