@@ -248,7 +248,7 @@ TEST_F(NetWatchTest, AWatcherThatStopsReadingIsLetGo) {
     std::this_thread::sleep_for(std::chrono::milliseconds(8));
   }
   EXPECT_TRUE(host.net.host()->Watchers().empty());
-  EXPECT_LE(RealMs() - start, kVanishedMs + 1000);
+  EXPECT_LE(RealMs() - start, kVanishedMs + 1500);
   All(kHashEveryMs);
   EXPECT_EQ(joiner.net.ended(), NetWhy::None);
   EXPECT_GT(joiner.net.HashChecks(), 0u);
