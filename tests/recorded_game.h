@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/machine.h"
 #include "headless_platform.h"
-#include "journal/recorder.h"
 #include "play/input.h"
 #include "test_support.h"
 
@@ -51,12 +51,11 @@ class RecordedGame {
   explicit RecordedGame(const std::string& levelsFrom) : files_(dir_.path()) {
     std::filesystem::copy(levelsFrom + "/Levels", dir_ / "Levels");
     headless.programFolder = kFakeProgramFolder;
-    recorder_.Attach(game_, game_);
     recorder_.StartSession();
   }
 
   // The program starts: the settings window.
-  void Create() { recorder_.Create(); }
+  void Create() { machine_.Start(); }
   void Click(int button) { recorder_.OnButtonClick(button); }
   void Mouse(MouseButton button, int x, int y) { recorder_.OnMouseDown(button, x, y); }
   void Language(int index) { recorder_.OnComboBox1Select(index); }
@@ -109,11 +108,17 @@ class RecordedGame {
  private:
   TempDir dir_;
   FolderFiles files_;
-  Platform devices_{headless, headless, headless, headless, headless,
-                    headless, headless, headless, files_};
-  Recorder recorder_{devices_};
-  Platform recorded_ = recorder_.platform();
-  Game game_{recorded_};
+  Machine machine_{{.display = headless,
+                    .images = headless,
+                    .canvas = headless,
+                    .form = headless,
+                    .keyboard = headless,
+                    .joysticks = headless,
+                    .sound = headless,
+                    .system = headless,
+                    .files = files_}};
+  Recorder& recorder_ = machine_.recorder();
+  Game& game_ = machine_.game();
 };
 
 }  // namespace tillo::test
