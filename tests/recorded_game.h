@@ -102,6 +102,7 @@ class RecordedGame {
   std::vector<uint8_t> Journal() const { return recorder_.SessionJournal(); }
   const std::vector<uint8_t>* LastRound() const { return recorder_.LastRound(); }
   Game& game() { return game_; }
+  Machine& machine() { return machine_; }
 
   HeadlessPlatform headless;
 
