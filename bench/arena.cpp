@@ -1,5 +1,6 @@
-// The arena: CPU players against each other and against a random walker, headless and at full
-// speed, on the shipped levels, with a table per pairing and level. With no arguments it plays
+// The arena: CPU players against each other, against a random walker and against a scripted
+// person (bench/scripted_person.h), headless and at full speed, on the shipped levels, with a
+// table per pairing and level. With no arguments it plays
 // the measurement of bench/README.md: a session of 20 rounds of every pairing on every level.
 //
 //   arena [--rounds N] [--session N] [--levels 1,2,...] [--pairings hard-random,...]
@@ -46,7 +47,8 @@ const char* Name(Strength s) {
 }
 
 bool Parse(const std::string& word, Strength& s) {
-  for (Strength c : {Strength::kEasy, Strength::kNormal, Strength::kHard, Strength::kRandom}) {
+  for (Strength c : {Strength::kEasy, Strength::kNormal, Strength::kHard, Strength::kRandom,
+                     Strength::kPerson}) {
     if (word == Name(c)) {
       s = c;
       return true;

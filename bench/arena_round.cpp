@@ -12,6 +12,7 @@
 #include "play/explosion.h"
 #include "play/input.h"
 #include "play/rounds.h"
+#include "scripted_person.h"
 #include "state/game.h"
 
 namespace tillo {
@@ -33,7 +34,17 @@ class QuietMachine : public Form, public Keyboard, public Joysticks, public Syst
   int ScreenWidth() const override { return kDisplayWidth; }
   int ScreenHeight() const override { return kDisplayHeight; }
 
-  int16_t GetKeyState(int key) override { return enter && key == VK_RETURN ? int16_t(0x8000) : 0; }
+  int16_t GetKeyState(int key) override {
+    if (enter && key == VK_RETURN) return int16_t(0x8000);
+    for (int i = 0; game && game->GameScreen == scrPlay && i < kPlayers; ++i) {
+      const Wishes& w = held[i];
+      const bool down[kKeysPerPlayer] = {w.left, w.right, w.up, w.down, w.bomb};
+      for (int k = 0; k < kKeysPerPlayer; ++k) {
+        if (game->Players[i].Keys[k] == key && down[k]) return int16_t(0x8000);
+      }
+    }
+    return 0;
+  }
   uint32_t joyGetDevCapsA(uint32_t, JOYCAPSA&) override { return JOYERR_UNPLUGGED; }
   uint32_t joyGetPos(uint32_t, JOYINFO&) override { return JOYERR_UNPLUGGED; }
 
@@ -50,6 +61,8 @@ class QuietMachine : public Form, public Keyboard, public Joysticks, public Syst
 
   uint64_t nowMs = 0;
   bool enter = false;
+  const GameState* game = nullptr;
+  std::array<Wishes, kPlayers> held{};  // the scripted persons' keys
 
  private:
   std::string folder_;
@@ -117,7 +130,11 @@ struct ArenaSession::Parts {
         cpus(machine, machine, nothing, nothing, seed),
         players(seats.size()) {
     cpus.Attach(game, game);
-    for (size_t i = 0; i < seats.size(); ++i) cpus.Choose(static_cast<int>(i), seats[i]);
+    machine.game = &game;
+    for (size_t i = 0; i < seats.size(); ++i) {
+      cpus.Choose(static_cast<int>(i), seats[i]);
+      if (seats[i] == Strength::kPerson) persons[i].emplace(seed * 31u + static_cast<uint32_t>(i));
+    }
     FormCreate(game);
     Button1Click(game);
   }
@@ -159,6 +176,7 @@ struct ArenaSession::Parts {
   Platform platform{cpus, nothing, nothing, machine, cpus, cpus, nothing, machine, machine};
   Game game{platform};
   size_t players;
+  std::array<std::optional<ScriptedPerson>, kPlayers> persons;  // none: a CPU player
 };
 
 ArenaSession::ArenaSession(const std::string& gameFolder, const std::vector<Strength>& seats,
@@ -176,6 +194,9 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
   Blame blame;
   uint64_t start = p.machine.nowMs, limit = start + static_cast<uint64_t>(limitSeconds * 1000);
   Timers& timers = p.machine.timers();
+  for (auto& person : p.persons) {
+    if (person) person->NewRound();
+  }
   while (game.GameScreen == scrPlay) {
     std::optional<uint64_t> due = timers.NextDue();
     if (!due || *due > limit) break;
@@ -187,10 +208,19 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
     for (int i = 0; i < kPlayers; ++i) dead[i] = game.Players[i].Dead;
     if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
     if (*id == TimerId::SchrittTimer && beforeSample) beforeSample(game);
+    if (*id == TimerId::SchrittTimer) {
+      for (size_t i = 0; i < p.players; ++i) {
+        if (p.persons[i])
+          p.machine.held[i] = p.persons[i]->Decide(game, static_cast<int>(i), p.machine.nowMs);
+      }
+    }
     p.cpus.OnTimer(*id);
     if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
     if (*id == TimerId::SchrittTimer) ++result.samples;
     if (*id != TimerId::FrameTimer) continue;
+    for (auto& person : p.persons) {
+      if (person) person->See(game, p.machine.nowMs);
+    }
     blame.AfterFrame(before, game);
     for (size_t i = 0; i < p.players; ++i) {
       const TPlayer& player = game.Players[i];
@@ -202,6 +232,7 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
   result.finished = game.GameScreen == scrWinner;
   result.winner = result.finished ? game.Winner : 0;
   result.seconds = static_cast<double>(p.machine.nowMs - start) / 1000.0;
+  p.machine.held = {};
   if (game.GameScreen == scrPlay) p.cpus.OnKeyDown(VK_ESCAPE);
   return result;
 }
