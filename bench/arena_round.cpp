@@ -226,6 +226,7 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
       const TPlayer& player = game.Players[i];
       if (dead[i] || !player.Dead) continue;
       result.died[i] = true;
+      result.diedAt[i] = static_cast<double>(p.machine.nowMs - start) / 1000.0;
       result.selfKill[i] = (blame.flameOwners[player.X * kRows + player.Y] >> i) & 1;
     }
   }

@@ -16,6 +16,7 @@ constexpr int kLookAhead = 20, kEscapeSamples = 7;
 constexpr int kTargetReach = 6;
 // How long it keeps an eye on a bomb of its own: its fuse and flames, and a margin.
 constexpr uint64_t kOwnBombMs = 1600;
+constexpr uint64_t kBombTickMs = 40;
 
 Wishes Move(int m) {
   return {.left = m == 1, .right = m == 2, .up = m == 3, .down = m == 4};
@@ -119,13 +120,17 @@ int ScriptedPerson::BombValue(const View& v, int me, int cell) const {
   return value;
 }
 
-// The ticks each cell will burn in, as it sees them: the screen of a reaction ago, and in the
-// lines of its own bombs (and of `extraBomb`, one it thinks of laying) the field as it is now.
-Flames ScriptedPerson::Foresee(const View& v, const GameState& s, int extraBomb) const {
+// The ticks each cell will burn in, from now, as it sees them: the screen of a reaction ago, each
+// fire the time since then further on; in the lines of its own bombs (and of `extraBomb`, one it
+// thinks of laying) the field as it is now.
+Flames ScriptedPerson::Foresee(const View& v, const GameState& s, uint64_t nowMs,
+                               int extraBomb) const {
   Forecast seen, now;
-  seen.Run(v.blocks, v.fire, extraBomb);
+  seen.Run(v.blocks, v.fire);
   now.Run(s.BlockMap, s.FireMap, extraBomb);
-  Flames flames = seen.flame;
+  int since = static_cast<int>((nowMs - v.at) / kBombTickMs);
+  Flames flames;
+  for (int i = 0; i < kCells; ++i) flames[i] = seen.flame[i] >> since;
   auto cross = [&](int cell) {
     flames[cell] |= now.flame[cell];
     for (int a = 1; a < 5; ++a) {
@@ -152,7 +157,7 @@ Wishes ScriptedPerson::Decide(const GameState& s, int me, uint64_t nowMs) {
   if (views_.empty()) See(s, nowMs);
   View v = Recalled(nowMs);
   v.cells[me] = static_cast<int16_t>(here);  // its own figure as it is
-  Flames flames = Foresee(v, s, -1);
+  Flames flames = Foresee(v, s, nowMs, -1);
   auto anywhere = [](int) { return true; };
   if (flames[here] != 0) {  // in a line that will burn: around the nearest corner
     Plan out = Walk(v, me, flames, false, anywhere);
@@ -160,16 +165,19 @@ Wishes ScriptedPerson::Decide(const GameState& s, int me, uint64_t nowMs) {
   }
   bool fuseOut = std::any_of(ownBombs_.begin(), ownBombs_.end(),
                              [&](const OwnBomb& b) { return IsFuse(s.FireMap.bytes[b.cell]); });
-  if (!fuseOut && s.FireMap.bytes[here] == 0 && BombValue(v, me, here) > 0) {
-    Plan out = Walk(v, me, Foresee(v, s, here), true, anywhere);
-    if (out.samples >= 0 && out.samples <= kEscapeSamples) {
-      lastBombAt_ = here;
-      return {.bomb = true};
-    }
+  // A cell worth a bomb, with a way out from it once the bomb lies there.
+  auto worthBomb = [&](int cell) {
+    if (s.FireMap.bytes[cell] != 0 || BombValue(v, me, cell) <= 0) return false;
+    View there = v;
+    there.cells[me] = static_cast<int16_t>(cell);
+    Plan out = Walk(there, me, Foresee(v, s, nowMs, cell), true, anywhere);
+    return out.samples >= 0 && out.samples <= kEscapeSamples;
+  };
+  if (!fuseOut && worthBomb(here)) {
+    lastBombAt_ = here;
+    return {.bomb = true};
   }
-  Plan dig = Walk(v, me, flames, false, [&](int cell) {
-    return cell != here && v.fire.bytes[cell] == 0 && BombValue(v, me, cell) > 0;
-  });
+  Plan dig = Walk(v, me, flames, false, [&](int cell) { return cell != here && worthBomb(cell); });
   if (dig.samples >= 0) return Move(dig.firstMove);
   Plan closer = Walk(v, me, flames, false, [&](int cell) {
     for (int i = 0; i < kPlayers; ++i) {

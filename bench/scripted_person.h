@@ -1,8 +1,10 @@
 // A person at the keys, scripted, to measure whether a person can beat the CPU players: it
 // digs through crates, lays a bomb only where it sees a way out, runs around a corner from the
 // flames and otherwise closes in on the others. It reacts at a person's speed: at each input
-// sample it acts on the screen as it was 250 to 400 ms before (drawn anew each sample), knowing
-// only its own figure and its own bombs as they are now, from its own keys.
+// sample it acts on the screen as it was 250 to 400 ms before (drawn anew each sample). What
+// it saw then it reckons on by the time since, as a player who knows how long a fuse burns;
+// new bombs and the others' steps reach it only that late. Its own figure and its own bombs it
+// knows as they are now, from its own keys.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,7 @@ class ScriptedPerson {
   // The nearest cell `goal` accepts that the figure can reach and stay on without burning.
   template <typename Goal>
   Plan Walk(const View& v, int me, const Flames& f, bool stayFirst, Goal goal) const;
-  Flames Foresee(const View& v, const GameState& s, int extraBomb) const;
+  Flames Foresee(const View& v, const GameState& s, uint64_t nowMs, int extraBomb) const;
   int BombValue(const View& v, int me, int cell) const;
 
   std::mt19937 dice_;
