@@ -104,7 +104,7 @@ void StartRound(Game& g) {
     p.Frame = 0;
   }
   g.StepSound = 0;
-  if (g.Options.Labels != 0) LoadCpuPlaces(g);
+  if (g.Options.Labels != 0 || g.Options.Hints != 0) LoadCpuPlaces(g);
   LoadLevel(g, g.platform.files, LevelPath(g, g.LevelNumber));
 }
 
