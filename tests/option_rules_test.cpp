@@ -277,6 +277,17 @@ TEST_F(OptionRules, MatchWinnerScreenShowsTheRoundTheWinnerAndTheTally) {
   EXPECT_EQ(figures, (std::vector<int>{12, 0, 12, 24, 36}));
 }
 
+// The winner screen's hints name CPU players as such: with hints on, as with the labels, the
+// round's start reads which places CPU players hold; with neither it reads nothing.
+TEST_F(OptionRules, HintsReadWhichPlacesCpusHold) {
+  dir.Write("tillo.ini", {'p', 'l', 'a', 'y', 'e', 'r', '2', '=', 'h', 'a', 'r', 'd', '\n'});
+  for (uint8_t hints : {0, 1}) {
+    SCOPED_TRACE(int{hints});
+    Round({.Hints = hints});
+    EXPECT_EQ(g().CpuPlaces, (std::array<bool, kPlayers>{false, hints != 0, false, false}));
+  }
+}
+
 TEST_F(OptionRules, LabelsTagEveryFigureForTwoSecondsAndMarkThePersons) {
   dir.Write("tillo.ini", {'p', 'l', 'a', 'y', 'e', 'r', '2', '=', 'h', 'a', 'r', 'd', '\n'});
   for (uint8_t labels : {0, 1}) {
