@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bots/cpu_players.h"
+#include "app/machine.h"
 #include "core/startup.h"
 #include "frontend/settings_window.h"
 #include "journal/replayer.h"
@@ -127,15 +127,23 @@ struct Blame {
 struct ArenaSession::Parts {
   Parts(const std::string& folder, const std::vector<Strength>& seats, uint32_t seed)
       : machine(folder, seed),
-        cpus(machine, machine, nothing, nothing, seed),
+        built({.display = nothing,
+               .images = nothing,
+               .canvas = nothing,
+               .form = machine,
+               .keyboard = machine,
+               .joysticks = machine,
+               .sound = nothing,
+               .system = machine,
+               .files = machine},
+              {.cpuSeed = seed, .journal = false}),
         players(seats.size()) {
-    cpus.Attach(game, game);
     machine.game = &game;
     for (size_t i = 0; i < seats.size(); ++i) {
       cpus.Choose(static_cast<int>(i), seats[i]);
       if (seats[i] == Strength::kPerson) persons[i].emplace(seed * 31u + static_cast<uint32_t>(i));
     }
-    FormCreate(game);
+    built.Start();
     Button1Click(game);
   }
 
@@ -147,7 +155,7 @@ struct ArenaSession::Parts {
     std::optional<TimerId> taken = machine.timers().TakeDue(machine.nowMs);
     if (!taken) return true;
     id = *taken;
-    cpus.OnTimer(id);
+    built.events().OnTimer(id);
     return true;
   }
 
@@ -172,9 +180,9 @@ struct ArenaSession::Parts {
 
   NullOutputs nothing;
   QuietMachine machine;
-  CpuPlayers cpus;
-  Platform platform{cpus, nothing, nothing, machine, cpus, cpus, nothing, machine, machine};
-  Game game{platform};
+  Machine built;
+  CpuPlayers& cpus = built.cpus();
+  Game& game = built.game();
   size_t players;
   std::array<std::optional<ScriptedPerson>, kPlayers> persons;  // none: a CPU player
 };
@@ -214,7 +222,7 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
           p.machine.held[i] = p.persons[i]->Decide(game, static_cast<int>(i), p.machine.nowMs);
       }
     }
-    p.cpus.OnTimer(*id);
+    p.built.events().OnTimer(*id);
     if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
     if (*id == TimerId::SchrittTimer) ++result.samples;
     if (*id != TimerId::FrameTimer) continue;
@@ -234,7 +242,7 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
   result.winner = result.finished ? game.Winner : 0;
   result.seconds = static_cast<double>(p.machine.nowMs - start) / 1000.0;
   p.machine.held = {};
-  if (game.GameScreen == scrPlay) p.cpus.OnKeyDown(VK_ESCAPE);
+  if (game.GameScreen == scrPlay) p.built.events().OnKeyDown(VK_ESCAPE);
   return result;
 }
 
