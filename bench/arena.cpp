@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "arena_round.h"
+#include "bots/cpu_players.h"
 #include "levels/level_files.h"
 #include "platform/file_io.h"
 
@@ -34,19 +35,9 @@ using tillo::Strength;
 // Deaths up to this far into a round count as early: before any CPU player tires.
 constexpr double kEarlySeconds = 30;
 
+// The game's words for the strengths, and the arena's own for its random walker.
 const char* Name(Strength s) {
-  switch (s) {
-    case Strength::kEasy:
-      return "easy";
-    case Strength::kNormal:
-      return "normal";
-    case Strength::kHard:
-      return "hard";
-    case Strength::kRandom:
-      return "random";
-    default:
-      return "person";
-  }
+  return s == Strength::kRandom ? "random" : tillo::StrengthName(s);
 }
 
 bool Parse(const std::string& word, Strength& s) {
