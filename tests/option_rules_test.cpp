@@ -278,9 +278,12 @@ TEST_F(OptionRules, MatchWinnerScreenShowsTheRoundTheWinnerAndTheTally) {
 }
 
 // The winner screen's hints name CPU players as such: with hints on, as with the labels, the
-// round's start reads which places CPU players hold; with neither it reads nothing.
+// round's start asks which places CPU players hold; with neither it asks nothing.
 TEST_F(OptionRules, HintsReadWhichPlacesCpusHold) {
-  dir.Write("tillo.ini", {'p', 'l', 'a', 'y', 'e', 'r', '2', '=', 'h', 'a', 'r', 'd', '\n'});
+  struct CpuAtTwo : PlaceHolders {
+    std::array<bool, kPlayers> CpuPlaces() override { return {false, true, false, false}; }
+  } holders;
+  g().placeHolders = &holders;
   for (uint8_t hints : {0, 1}) {
     SCOPED_TRACE(int{hints});
     Round({.Hints = hints});
