@@ -1,6 +1,7 @@
-// The arena: CPU players against each other and against a random walker, headless and at full
-// speed, on the shipped levels, with a table per pairing and level. With no arguments it plays
-// the measurement of bench/README.md: a session of 20 rounds of every pairing on every level.
+// The arena: CPU players against each other, against a random walker and against a scripted
+// person (bench/scripted_person.h), headless and at full speed, on the shipped levels, with a
+// table per pairing and level. With no arguments it plays the measurement of bench/README.md:
+// a session of 20 rounds of every pairing on every level.
 //
 //   arena [--rounds N] [--session N] [--levels 1,2,...] [--pairings hard-random,...]
 //         [--seed S] [--jobs J] [--limit SECONDS]
@@ -31,13 +32,17 @@ namespace {
 
 using tillo::Strength;
 
+// Deaths up to this far into a round count as early: before any CPU player tires.
+constexpr double kEarlySeconds = 30;
+
 // The game's words for the strengths, and the arena's own for its random walker.
 const char* Name(Strength s) {
   return s == Strength::kRandom ? "random" : tillo::StrengthName(s);
 }
 
 bool Parse(const std::string& word, Strength& s) {
-  for (Strength c : {Strength::kEasy, Strength::kNormal, Strength::kHard, Strength::kRandom}) {
+  for (Strength c : {Strength::kEasy, Strength::kNormal, Strength::kHard, Strength::kRandom,
+                     Strength::kPerson}) {
     if (word == Name(c)) {
       s = c;
       return true;
@@ -56,7 +61,7 @@ std::vector<std::string> Split(const std::string& text, char by) {
 struct Tally {
   int rounds = 0, draws = 0, unfinished = 0, within2min = 0;
   double totalSeconds = 0, longest = 0;
-  std::vector<int> wins, deaths, selfKills;  // per slot of the pairing
+  std::vector<int> wins, deaths, selfKills, earlyDeaths;  // per slot of the pairing
   // Per place in a session: the rounds played there, the sum of their lengths and squares.
   std::vector<int> atPlace;
   std::vector<double> placeSeconds, placeSquares;
@@ -75,6 +80,7 @@ void Play(const std::string& folder, Task& task, int rounds, int session, uint32
   t.wins.assign(n, 0);
   t.deaths.assign(n, 0);
   t.selfKills.assign(n, 0);
+  t.earlyDeaths.assign(n, 0);
   t.atPlace.assign(session, 0);
   t.placeSeconds.assign(session, 0);
   t.placeSquares.assign(session, 0);
@@ -102,6 +108,7 @@ void Play(const std::string& folder, Task& task, int rounds, int session, uint32
         if (res.winner == static_cast<int>(seat) + 1) ++t.wins[j];
         t.deaths[j] += res.died[seat];
         t.selfKills[j] += res.selfKill[seat];
+        t.earlyDeaths[j] += res.died[seat] && res.diedAt[seat] <= kEarlySeconds;
       }
     }
   }
@@ -127,6 +134,7 @@ void PrintTable(const std::vector<Task*>& tasks) {
   all.wins.assign(p.size(), 0);
   all.deaths.assign(p.size(), 0);
   all.selfKills.assign(p.size(), 0);
+  all.earlyDeaths.assign(p.size(), 0);
   size_t places = 0;  // rounds a session has (the last one may be shorter)
   for (Task* task : tasks) {
     const std::vector<int>& at = task->tally.atPlace;
@@ -161,6 +169,7 @@ void PrintTable(const std::vector<Task*>& tasks) {
       all.wins[j] += t.wins[j];
       all.deaths[j] += t.deaths[j];
       all.selfKills[j] += t.selfKills[j];
+      all.earlyDeaths[j] += t.earlyDeaths[j];
     }
   }
   row("all", all);
@@ -194,12 +203,13 @@ void PrintTable(const std::vector<Task*>& tasks) {
   }
   for (size_t j = 0; j < p.size(); ++j) {
     if (j > 0 && p[j] == p[j - 1]) continue;
-    int deaths = 0, self = 0;
+    int deaths = 0, self = 0, early = 0;
     for (size_t k = 0; k < p.size(); ++k) {
-      if (p[k] == p[j]) deaths += all.deaths[k], self += all.selfKills[k];
+      if (p[k] == p[j])
+        deaths += all.deaths[k], self += all.selfKills[k], early += all.earlyDeaths[k];
     }
-    std::printf("%s: self-kills %.1f %% of its deaths\n", Name(p[j]),
-                deaths ? 100.0 * self / deaths : 0.0);
+    std::printf("%s: self-kills %.1f %% of its deaths; %d of %d deaths in the first %.0f s\n",
+                Name(p[j]), deaths ? 100.0 * self / deaths : 0.0, early, deaths, kEarlySeconds);
   }
 }
 

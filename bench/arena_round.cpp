@@ -12,6 +12,7 @@
 #include "play/explosion.h"
 #include "play/input.h"
 #include "play/rounds.h"
+#include "scripted_person.h"
 #include "state/game.h"
 
 namespace tillo {
@@ -33,7 +34,17 @@ class QuietMachine : public Form, public Keyboard, public Joysticks, public Syst
   int ScreenWidth() const override { return kDisplayWidth; }
   int ScreenHeight() const override { return kDisplayHeight; }
 
-  int16_t GetKeyState(int key) override { return enter && key == VK_RETURN ? int16_t(0x8000) : 0; }
+  int16_t GetKeyState(int key) override {
+    if (enter && key == VK_RETURN) return int16_t(0x8000);
+    for (int i = 0; game && game->GameScreen == scrPlay && i < kPlayers; ++i) {
+      const Wishes& w = held[i];
+      const bool down[kKeysPerPlayer] = {w.left, w.right, w.up, w.down, w.bomb};
+      for (int k = 0; k < kKeysPerPlayer; ++k) {
+        if (game->Players[i].Keys[k] == key && down[k]) return int16_t(0x8000);
+      }
+    }
+    return 0;
+  }
   uint32_t joyGetDevCapsA(uint32_t, JOYCAPSA&) override { return JOYERR_UNPLUGGED; }
   uint32_t joyGetPos(uint32_t, JOYINFO&) override { return JOYERR_UNPLUGGED; }
 
@@ -50,6 +61,8 @@ class QuietMachine : public Form, public Keyboard, public Joysticks, public Syst
 
   uint64_t nowMs = 0;
   bool enter = false;
+  const GameState* game = nullptr;
+  std::array<Wishes, kPlayers> held{};  // the scripted persons' keys
 
  private:
   std::string folder_;
@@ -125,7 +138,11 @@ struct ArenaSession::Parts {
                .files = machine},
               {.cpuSeed = seed, .journal = false}),
         players(seats.size()) {
-    for (size_t i = 0; i < seats.size(); ++i) cpus.Choose(static_cast<int>(i), seats[i]);
+    machine.game = &game;
+    for (size_t i = 0; i < seats.size(); ++i) {
+      cpus.Choose(static_cast<int>(i), seats[i]);
+      if (seats[i] == Strength::kPerson) persons[i].emplace(seed * 31u + static_cast<uint32_t>(i));
+    }
     built.Start();
     Button1Click(game);
   }
@@ -167,6 +184,7 @@ struct ArenaSession::Parts {
   CpuPlayers& cpus = built.cpus();
   Game& game = built.game();
   size_t players;
+  std::array<std::optional<ScriptedPerson>, kPlayers> persons;  // none: a CPU player
 };
 
 ArenaSession::ArenaSession(const std::string& gameFolder, const std::vector<Strength>& seats,
@@ -184,6 +202,9 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
   Blame blame;
   uint64_t start = p.machine.nowMs, limit = start + static_cast<uint64_t>(limitSeconds * 1000);
   Timers& timers = p.machine.timers();
+  for (auto& person : p.persons) {
+    if (person) person->NewRound();
+  }
   while (game.GameScreen == scrPlay) {
     std::optional<uint64_t> due = timers.NextDue();
     if (!due || *due > limit) break;
@@ -195,21 +216,32 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
     for (int i = 0; i < kPlayers; ++i) dead[i] = game.Players[i].Dead;
     if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
     if (*id == TimerId::SchrittTimer && beforeSample) beforeSample(game);
+    if (*id == TimerId::SchrittTimer) {
+      for (size_t i = 0; i < p.players; ++i) {
+        if (p.persons[i])
+          p.machine.held[i] = p.persons[i]->Decide(game, static_cast<int>(i), p.machine.nowMs);
+      }
+    }
     p.built.events().OnTimer(*id);
     if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
     if (*id == TimerId::SchrittTimer) ++result.samples;
     if (*id != TimerId::FrameTimer) continue;
+    for (auto& person : p.persons) {
+      if (person) person->See(game, p.machine.nowMs);
+    }
     blame.AfterFrame(before, game);
     for (size_t i = 0; i < p.players; ++i) {
       const TPlayer& player = game.Players[i];
       if (dead[i] || !player.Dead) continue;
       result.died[i] = true;
+      result.diedAt[i] = static_cast<double>(p.machine.nowMs - start) / 1000.0;
       result.selfKill[i] = (blame.flameOwners[player.X * kRows + player.Y] >> i) & 1;
     }
   }
   result.finished = game.GameScreen == scrWinner;
   result.winner = result.finished ? game.Winner : 0;
   result.seconds = static_cast<double>(p.machine.nowMs - start) / 1000.0;
+  p.machine.held = {};
   if (game.GameScreen == scrPlay) p.built.events().OnKeyDown(VK_ESCAPE);
   return result;
 }

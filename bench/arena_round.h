@@ -21,7 +21,8 @@ struct RoundResult {
   bool finished = false;  // false: still going at the time limit
   double seconds = 0;     // game time from the start to the winner screen
   std::array<bool, kPlayers> died{}, selfKill{};
-  uint64_t samples = 0;    // input samples the bots thought through
+  std::array<double, kPlayers> diedAt{};  // game seconds from the start, for those who died
+  uint64_t samples = 0;                   // input samples the bots thought through
   bool blameLost = false;  // the runner's copy of the countdown differed from the game's
 };
 

@@ -79,16 +79,18 @@ struct Profile {
   bool wary;         // lays a bomb only with a way out that others cannot block first
   int tiredFrom;     // samples of a round after which it starts to tire (see Think)
   bool minds;        // tired or not, never late while a bomb of its own is on the field
+  bool careless;     // strolls without looking at others' bombs (never into its own lines)
+  bool slow;         // with nothing to run from, it takes a step only every other sample
 };
 
 Profile ProfileOf(Strength s) {
   switch (s) {
     case Strength::kEasy:
-      return {0, 35, 15, 8, 6, false, false, 400, true};
+      return {0, 35, 15, 8, 6, false, false, 400, true, true, true};
     case Strength::kNormal:
-      return {1, 0, 3, 100, 8, false, false, 500, false};
+      return {1, 10, 6, 100, 8, false, false, 500, false, true, false};
     default:
-      return {1, 0, 2, 100, 10, true, true, 600, true};
+      return {1, 0, 2, 100, 10, true, true, 600, true, false, false};
   }
 }
 
@@ -523,6 +525,23 @@ void Bot::MeasureOthers(const GameState& s, int me) {
   othersCount_ = count;
 }
 
+// Whether `cell` burns now or lies in the line of a fuse it laid itself.
+bool Bot::InOwnLines(const GameState& s, int cell) const {
+  if (IsFlame(s.FireMap.bytes[cell])) return true;
+  int c = cell / kRows, r = cell % kRows;
+  for (int16_t bomb : ownBombs_) {
+    int bc = bomb / kRows, br = bomb % kRows;
+    if (bc != c && br != r) continue;
+    bool open = true;  // no block between them
+    for (int i = std::min(bc, c) + 1; i < std::max(bc, c); ++i)
+      open &= (s.BlockMap(i, r) & 127) == 0;
+    for (int i = std::min(br, r) + 1; i < std::max(br, r); ++i)
+      open &= (s.BlockMap(c, i) & 127) == 0;
+    if (open) return true;
+  }
+  return false;
+}
+
 // Fuses it laid itself: it knows where it pressed the bomb key.
 void Bot::RememberOwnBombs(const GameState& s) {
   std::erase_if(ownBombs_, [&](int16_t cell) { return !IsFuse(s.FireMap.bytes[cell]); });
@@ -578,15 +597,18 @@ Wishes Bot::Decide(const GameState& s, int me) {
   int tired = std::clamp((samples_ - profile.tiredFrom) / kTiringSamples, 0, 100);
   bool alert = profile.minds && !ownBombs_.empty();
   if (danger && !alert && (Chance(profile.lateReaction) || Chance(tired))) return {};
+  if (!danger && profile.slow && samples_ % 2 == 0) return {};
   Search(s, me, now_, reach_, {});
   if (profile.readsTraps) {
     if (int m = Cork(s, me); m >= 0) return Move(m);
   }
   if (!danger && Chance(profile.randomStep + tired / 4)) {
-    // A stroll, but not into a line that is about to burn.
+    // A stroll, careful or not into the line of another's bomb: a mistake a person can see
+    // coming and use from the first second on.
     int m = static_cast<int>(dice_() % 5);
     int to = Step(p.X, p.Y, m);
-    if (to >= 0 && reach_.safeStep[to] == (m == kStay ? 0 : 1)) return Move(m);
+    bool safe = to >= 0 && reach_.safeStep[to] == (m == kStay ? 0 : 1);
+    if (safe || (to >= 0 && profile.careless && !InOwnLines(s, to))) return Move(m);
   }
   if (danger) return Flee(s, me);
 

@@ -70,6 +70,7 @@ class Bot {
   int Approach(const GameState& s, int me);
   int Cork(const GameState& s, int me);
   void RememberOwnBombs(const GameState& s);
+  bool InOwnLines(const GameState& s, int cell) const;
   Grid Seen(const GameState& s, int notice);
   Wishes Random(const GameState& s, int me);
   void MeasureOthers(const GameState& s, int me);

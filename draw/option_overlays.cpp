@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "draw/hint_lines.h"
 #include "draw/overlays.h"
 #include "frontend/text_table.h"
 #include "play/rounds.h"
@@ -100,6 +101,7 @@ void DrawMatchWinner(const GameState& g, Screen& screen) {
   canvas.SetFont(kFontFace, 12);
   canvas.TextOut(400, 430, champion ? T(g, kNewMatch) : T(g, kNextRound));
   canvas.Release();
+  if (g.Options.Hints) DrawWinnerHints(g, screen, 400, 450);
 }
 
 void DrawOptionsOverPlay(const GameState& g, Screen& screen) {

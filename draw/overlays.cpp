@@ -3,6 +3,7 @@
 #include <string>
 
 #include "draw/editor_aids.h"
+#include "draw/hint_lines.h"
 #include "draw/option_overlays.h"
 #include "draw/playfield.h"
 #include "frontend/text_table.h"
@@ -114,6 +115,7 @@ void DrawRoundSetup(const GameState& g, Screen& screen) {
   canvas.TextOut(256, 250,
                  "Level: " + std::to_string(g.LevelNumber) + " / " + std::to_string(g.LevelCount));
   canvas.Release();
+  if (g.Options.Hints) DrawSetupKeys(g, screen);
 }
 
 void DrawPlayTop(const GameState& g, Screen& screen) {
@@ -135,6 +137,7 @@ void DrawWinner(const GameState& g, Screen& screen) {
   canvas.TextOut(400, 150, g.Winner == 0 ? T(g, 10) : T(g, 11) + " " + std::to_string(g.Winner));
   canvas.TextOut(400, 250, T(g, 12));
   canvas.Release();
+  if (g.Options.Hints) DrawWinnerHints(g, screen, 400, 330);
 }
 
 void DrawCredits(const GameState& g, Screen& screen) {

@@ -57,6 +57,8 @@ const std::array<OptionDef, kOptionRows> kOptionDefs = {{
     {"editoraids", &GameOptions::EditorAids, {"Editorhilfen", "Editor aids"}, kOffOn},
     {"music", &GameOptions::Music, {"Musik", "Music"}, {}},
     {"effects", &GameOptions::Effects, {"Effekte", "Effects"}, {}},
+    // Last, so that the rows journals recorded before it name keep their numbers.
+    {"hints", &GameOptions::Hints, {"Hilfezeilen", "Help lines"}, kOffOn},
 }};
 
 // The value `text` names in row `def`, or nothing when the row does not know it.

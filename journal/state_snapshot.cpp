@@ -15,6 +15,7 @@ namespace {
 // hashes leave out the others, so that a machine's own volumes never tell two games apart.
 enum class Effect : uint8_t { Play, Looks };
 constexpr Effect kLooks = Effect::Looks;
+constexpr int kFirstFormatOptionRows = 10;
 
 // Every field of the state, once, by its number, for saving, loading and hashing alike. A field
 // added to GameState gets the next free number (and kStateFields with it); a number is never
@@ -99,11 +100,13 @@ void VisitState(State& s, Visit& f) {
   f(69, c.Clashes);
   f(70, c.CaptureLine);
   f(71, c.CancelButton);
-  for (auto& row : c.OptionRows) {
-    f(72, row.Label);
-    f(73, row.Choices);
-    f(74, row.Value);
-    f(75, row.Slider);
+  // The rows of the first format's options; a row added since has numbers of its own (below),
+  // so that a journal of an older layout reads and hashes the rows it knows.
+  for (int r = 0; r < kFirstFormatOptionRows; ++r) {
+    f(72, c.OptionRows[r].Label);
+    f(73, c.OptionRows[r].Choices);
+    f(74, c.OptionRows[r].Value);
+    f(75, c.OptionRows[r].Slider);
   }
   auto& o = s.Options;
   f(76, o.Match);
@@ -128,13 +131,22 @@ void VisitState(State& s, Visit& f) {
   // Numbers 95 to 98 are the timers'.
   f(99, s.FireOwner.bytes);
   for (auto& killer : s.KilledBy) f(100, killer);
+  f(101, o.Hints, kLooks);
+  auto& hints = c.OptionRows[kFirstFormatOptionRows];
+  f(102, hints.Label, kLooks);
+  f(103, hints.Choices, kLooks);
+  f(104, hints.Value, kLooks);
+  f(105, hints.Slider, kLooks);
 }
 #if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
-static_assert(sizeof(GameState) == 5640 && sizeof(TPlayer) == 68,
+static_assert(sizeof(GameState) == 5712 && sizeof(TPlayer) == 68,
               "GameState changed: keep VisitState in step with it");
 #endif
 
-// The timers follow the state's fields in a snapshot; they are not part of its hash.
+static_assert(kOptionRows == kFirstFormatOptionRows + 1, "a new option row needs numbers");
+
+// The timers follow the state's fields of the first format in a snapshot; they are not part of
+// its hash.
 constexpr int kTimerFields = 95;
 static_assert(kTimerFields + 3 == kFirstFormatFields);
 

@@ -103,7 +103,7 @@ void StartRound(Game& g) {
     p.Frame = 0;
   }
   g.StepSound = 0;
-  if (g.Options.Labels != 0) {
+  if (g.Options.Labels != 0 || g.Options.Hints != 0) {
     g.CpuPlaces = g.placeHolders ? g.placeHolders->CpuPlaces() : std::array<bool, kPlayers>{};
   }
   LoadLevel(g, g.platform.files, LevelPath(g, g.LevelNumber));

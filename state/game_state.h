@@ -99,6 +99,7 @@ struct GameOptions {
   uint8_t EditorAids = 0;      // start cells, the chosen block and a fairness check in the editor
   uint8_t Music = 100;         // volume, 0..100 %
   uint8_t Effects = 100;       // volume, 0..100 %
+  uint8_t Hints = 0;           // help lines: the set-up's keys, who caught the last one, F8
   bool operator==(const GameOptions&) const = default;
 };
 

@@ -361,18 +361,76 @@ TEST(Bot, EasyBotBombsOnlyWithAWayOutAndRunsFromItsOwnFuseAtOnce) {
 }
 
 TEST(Bot, EasyBotNoticesAnothersFuseLate) {
-  // Another's fresh fuse at the far end of its row; the way out is down at (1,2).
+  // Another's fresh fuse at the far end of its row; the way out is down at (1,2). Hard runs at
+  // once; normal too but for a rare slip, from the round's first sample on.
   const std::vector<std::string> rows = {"#######", "#.....#", "#.#####", "#.#.###", "#######"};
-  for (Strength strength : {Strength::kNormal, Strength::kEasy}) {
+  struct Case {
+    Strength strength;
+    int fewest, most;  // of 30 seeds that run at once
+  } cases[] = {{Strength::kHard, 30, 30}, {Strength::kNormal, 20, 29}, {Strength::kEasy, 0, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StrengthName(c.strength));
     int ranAtOnce = 0;
     for (uint32_t seed = 1; seed <= 30; ++seed) {
-      Bot bot(strength, seed);
+      Bot bot(c.strength, seed);
       ranAtOnce += Moves(bot.Think(FieldOf(rows, {{2, 1}, {3, 3}}, {{5, 1, kFreshFuse}}), 0));
     }
-    if (strength == Strength::kNormal) {
-      EXPECT_EQ(ranAtOnce, 30);
+    EXPECT_GE(ranAtOnce, c.fewest);
+    EXPECT_LE(ranAtOnce, c.most);
+  }
+}
+
+TEST(Bot, EasyAndNormalStrollIntoAnothersLinesButNeverIntoTheirOwn) {
+  // At (2,2): up, row 1 burns from another's fuse at (5,1); right, column 3 from its own at
+  // (3,4), laid beside the crate at (3,5); left is safe. The other figure stands walled in.
+  const std::vector<std::string> rows = {
+      "#########", "#.....#.#", "#...#.###", "###.#####", "###.#####", "###x#####", "#########",
+  };
+  for (Strength strength : {Strength::kEasy, Strength::kNormal, Strength::kHard}) {
+    SCOPED_TRACE(StrengthName(strength));
+    int intoAnothers = 0, intoOwn = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      Bot bot(strength, seed);
+      GameState s = FieldOf(rows, {{3, 4}, {7, 1}});
+      Wishes w;
+      for (int sample = 0; sample < 100 && !w.bomb; ++sample) w = bot.Think(s, 0);
+      ASSERT_TRUE(w.bomb && !Moves(w)) << "seed " << seed;
+      s.FireMap(3, 4) = kFreshFuse;
+      s.FireMap(5, 1) = kFreshFuse - 7 * kFireDrop;  // goes off first, before its own
+      s.Players[0].X = 2;
+      s.Players[0].Y = 2;
+      // Counted once even a beginner has long noticed the other's fuse.
+      for (int sample = 0; sample < 120; ++sample) {
+        Wishes next = bot.Think(s, 0);
+        intoOwn += next.right;
+        intoAnothers += sample >= 60 && next.up;
+      }
+    }
+    EXPECT_EQ(intoOwn, 0);
+    if (strength == Strength::kHard) {
+      EXPECT_EQ(intoAnothers, 0);
     } else {
-      EXPECT_LT(ranAtOnce, 10);
+      EXPECT_GT(intoAnothers, 0);
+    }
+  }
+}
+
+TEST(Bot, EasyBotWalksAtHalfThePace) {
+  // A crate at the far end of a corridor: every sample a step towards it, or every other one.
+  const std::vector<std::string> rows = {"############", "#.........x#", "############", "#.#"};
+  for (Strength strength : {Strength::kEasy, Strength::kHard}) {
+    SCOPED_TRACE(StrengthName(strength));
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+      Bot bot(strength, seed);
+      GameState s = FieldOf(rows, {{1, 1}, {1, 3}});
+      int steps = 0;
+      for (int sample = 0; sample < 40; ++sample) steps += Moves(bot.Think(s, 0));
+      if (strength == Strength::kEasy) {
+        EXPECT_LE(steps, 20) << "seed " << seed;
+        EXPECT_GE(steps, 10) << "seed " << seed;
+      } else {
+        EXPECT_GE(steps, 36) << "seed " << seed;
+      }
     }
   }
 }

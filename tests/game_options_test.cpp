@@ -28,8 +28,8 @@ TEST_F(GameOptionsTest, TilloIniSetsKnownValuesAndLeavesTheRestAtTheOriginalGame
       {"no file", "", {}},
       {"every option",
        "match=5\ntimelimit=120\nlabels=on\ndeathbeat=on\npause=on\nkeys=responsive\n"
-       "scale=integer\neditoraids=on\nmusic=40\neffects=0\n",
-       {5, 120, 1, 1, 1, 1, 1, 1, 40, 0}},
+       "scale=integer\neditoraids=on\nmusic=40\neffects=0\nhints=on\n",
+       {5, 120, 1, 1, 1, 1, 1, 1, 40, 0, 1}},
       {"values the game does not know",
        "match=4\ntimelimit=30\nlabels=yes\nkeys=fast\nmusic=101\neffects=-1\nscale=\n",
        {}},

@@ -277,6 +277,20 @@ TEST_F(OptionRules, MatchWinnerScreenShowsTheRoundTheWinnerAndTheTally) {
   EXPECT_EQ(figures, (std::vector<int>{12, 0, 12, 24, 36}));
 }
 
+// The winner screen's hints name CPU players as such: with hints on, as with the labels, the
+// round's start asks which places CPU players hold; with neither it asks nothing.
+TEST_F(OptionRules, HintsReadWhichPlacesCpusHold) {
+  struct CpuAtTwo : PlaceHolders {
+    std::array<bool, kPlayers> CpuPlaces() override { return {false, true, false, false}; }
+  } holders;
+  g().placeHolders = &holders;
+  for (uint8_t hints : {0, 1}) {
+    SCOPED_TRACE(int{hints});
+    Round({.Hints = hints});
+    EXPECT_EQ(g().CpuPlaces, (std::array<bool, kPlayers>{false, hints != 0, false, false}));
+  }
+}
+
 TEST_F(OptionRules, LabelsTagEveryFigureForTwoSecondsAndMarkThePersons) {
   struct CpuAtTwo : PlaceHolders {
     std::array<bool, kPlayers> CpuPlaces() override {

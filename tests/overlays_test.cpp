@@ -161,6 +161,64 @@ TEST_F(Overlays, WinnerNamesThePlayerOrNobody) {
   }
 }
 
+// With the hints option the set-up names its keys, and the winner screen says who caught each
+// fallen figure (by whose flame, their own, or the closing field; CPU players named so) and
+// that F8 replays; without it both screens stay as they are (the tests above).
+TEST_F(Overlays, HintsNameTheKeysAndWhoCaughtWhom) {
+  g().Options.Hints = 1;
+  g().Language = 1;
+  Redraw(DrawRoundSetup);
+  std::vector<DrawCall> texts = Texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts.back().text,
+            "Up/Down: level  Left/Right: players  F1–F4: CPU players  Enter: start");
+
+  g().LastPlayer = 3;
+  g().Winner = 2;
+  g().CpuPlaces = {false, true, true, false};
+  g().KilledBy = {2, 0, 3, 0};
+  for (int i : {0, 2, 3}) g().Players[i].Dead = true;
+  const struct {
+    int language;
+    std::vector<std::string> caught;  // top to bottom
+    std::string replay;
+  } cases[] = {
+      {1,
+       {"Player 1 was caught by CPU player 2's bomb", "CPU player 3 was caught by their own bomb",
+        "Player 4 was caught by the closing field"},
+       "F8: replay"},
+      {0,
+       {"Spieler 1 wurde von der Bombe von CPU-Spieler 2 erwischt",
+        "CPU-Spieler 3 wurde von der eigenen Bombe erwischt",
+        "Spieler 4 wurde vom schrumpfenden Feld erwischt"},
+       "F8: Wiederholung"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.replay);
+    g().Language = static_cast<uint8_t>(c.language);
+    for (uint8_t match : {0, 3}) {
+      SCOPED_TRACE("match " + std::to_string(match));
+      g().Options.Match = match;
+      Redraw(DrawWinner);
+      std::vector<DrawCall> hints;
+      for (const DrawCall& t : Texts()) {
+        if (t.fontSize == 11) hints.push_back(t);
+      }
+      ASSERT_EQ(hints.size(), 4u);
+      std::vector<std::string> caught;
+      for (int i = 0; i < 3; ++i) {
+        caught.push_back(hints[i].text);
+        EXPECT_EQ(hints[i].x, 16);
+        if (i > 0) EXPECT_GT(hints[i].y, hints[i - 1].y);
+      }
+      EXPECT_LE(hints[2].y + 16, kDisplayHeight) << "the last line fits on the screen";
+      EXPECT_EQ(caught, c.caught);
+      EXPECT_EQ(hints[3].text, c.replay);
+      EXPECT_EQ(hints[3].x, 400);
+    }
+  }
+}
+
 TEST_F(Overlays, CreditsLinesAreCentred) {
   const int kY[8] = {160, 190, 250, 280, 340, 370, 400, 430};
   for (int language : {0, 1}) {
