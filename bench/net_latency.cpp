@@ -202,7 +202,7 @@ class Bench : public Session {
     Presser onHost{host, 0}, onJoiner{joiner, 1};
     for (int n = 0; n < presses; ++n) {
       onHost.Press(host.game);
-      onJoiner.Press(Replayed());
+      onJoiner.Press(joiner.net.Shown());
       for (uint64_t ms = 0; ms < kPressEveryMs; ++ms) {
         Step();
         if (!joiner.net.replay()) {
@@ -211,7 +211,7 @@ class Bench : public Session {
           return false;
         }
         onHost.Watch(host.game);
-        onJoiner.Watch(Replayed());
+        onJoiner.Watch(joiner.net.Shown());
       }
     }
     hostMs_ = std::move(onHost.delaysMs);

@@ -164,18 +164,34 @@ uint32_t NetJoin::RoundTripMs() const {
   return peer_ ? peer_->roundTripTime : 0;
 }
 
-void NetJoin::SendWishes(const std::vector<uint8_t>& bitsPerPlace) {
+void NetJoin::SendWishes(const std::vector<uint8_t>& bitsPerPlace, uint64_t sampleMs) {
   if (!welcomed_ || ended_) return;
-  Packet keys{.type = PacketType::Keys, .sequence = ++keySequence_};
+  Packet keys{.type = PacketType::Keys, .sampleMs = sampleMs};
   size_t i = 0;
   for (uint8_t place = 0; place < kPlaces && i < bitsPerPlace.size(); ++place) {
     if (places_ & (1 << place)) keys.wishes.emplace_back(place, bitsPerPlace[i++] & kWishBits);
   }
-  std::vector<uint8_t> bytes = Encode(keys);
-  bytesOut_ += bytes.size();
-  // Only the newest wishes matter: a lost packet is not sent again, the next sample replaces it.
-  enet_peer_send(peer_, 1, enet_packet_create(bytes.data(), bytes.size(), 0));
-  enet_host_flush(host_);
+  if (sampleMs) {
+    for (const auto& [earlierMs, bits] : samples_) {
+      if (earlierMs < sampleMs && sampleMs - earlierMs <= 2 * kMostLeadMs &&
+          bits.size() == keys.wishes.size()) {
+        keys.earlier.push_back({static_cast<uint32_t>(sampleMs - earlierMs), bits});
+      }
+    }
+    std::vector<uint8_t> sent;
+    for (auto [place, bits] : keys.wishes) sent.push_back(bits);
+    samples_.emplace_front(sampleMs, std::move(sent));
+    if (samples_.size() > kRepeatedSamples) samples_.pop_back();
+  }
+  // Lost keys are not sent again: a copy, and the next packets' repeats, make up for them.
+  for (int copy = 0; copy < (sampleMs ? 2 : 1); ++copy) {
+    keys.sequence = ++keySequence_;
+    std::vector<uint8_t> bytes = Encode(keys);
+    bytesOut_ += bytes.size();
+    enet_peer_send(peer_, 1, enet_packet_create(bytes.data(), bytes.size(), 0));
+    // Each copy a datagram of its own.
+    enet_host_flush(host_);
+  }
 }
 
 }  // namespace tillo

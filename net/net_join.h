@@ -53,8 +53,10 @@ class NetJoin {
   void Receive(uint64_t nowMs);
   // The host's packets in order: Welcome first, then Journal by sequence; Refused ends.
   std::deque<Packet>& Arrived() { return arrived_; }
-  // Sends the wishes of this machine's places (in place order) as sampled now.
-  void SendWishes(const std::vector<uint8_t>& bitsPerPlace);
+  // Sends the wishes of this machine's places (in place order) as sampled now. `sampleMs`: the
+  // host's sample they are read for (host clock), 0 for none; such wishes go out twice, each
+  // time with those of the samples before.
+  void SendWishes(const std::vector<uint8_t>& bitsPerPlace, uint64_t sampleMs = 0);
   uint8_t Places() const { return places_; }
   bool Ended() const { return ended_; }
   NetWhy why() const { return why_; }
@@ -80,6 +82,7 @@ class NetJoin {
   uint32_t nextJournal_ = 0, keySequence_ = 0;
   uint64_t dropped_ = 0, bytesIn_ = 0, bytesOut_ = 0;
   std::deque<Packet> arrived_;
+  std::deque<std::pair<uint64_t, std::vector<uint8_t>>> samples_;  // newest first, a few
   std::map<uint32_t, Packet> early_;  // journal packets ahead of one still on its way
   size_t earlyBytes_ = 0;
   NetWhy why_ = NetWhy::None;

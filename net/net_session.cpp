@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/frame.h"
 #include "core/startup.h"
 #include "frontend/options_file.h"
 #include "frontend/settings_file.h"
@@ -19,6 +20,10 @@ namespace {
 // The joined machine's window takes the host's records this often (ms): the sooner a step is
 // replayed, the sooner the player sees it.
 constexpr uint32_t kServiceMs = 10;
+// How early a joined machine's keys should reach the host's sample (ms, the least of a second):
+// a little room for the host's window, which fires a few ms late.
+constexpr int32_t kKeysEarlyMs = 5;
+constexpr uint64_t kKeepLeadEveryMs = 500;  // the host's figure changes each half second
 constexpr uint64_t kNewsMs = 4000;
 // px: news at the foot of the screen, the places inside the round set-up's panel
 constexpr int kNewsLeft = 8, kNewsTop = 440;
@@ -62,8 +67,8 @@ std::string Said(NetWhy why, const std::string& detail, bool german) {
     case NetWhy::Full:
       return german ? "Das Spiel ist voll." : "The game is full.";
     case NetWhy::Version:
-      return german ? "Der Host hat Version " + detail + ", hier läuft " + kVersion + "."
-                    : "The host runs version " + detail + ", this is " + kVersion + ".";
+      return german ? "Der Host hat Tillo " + detail + ", hier läuft Tillo " + kVersion + "."
+                    : "The host runs Tillo " + detail + ", this is Tillo " + kVersion + ".";
     case NetWhy::HostLeft:
       return german ? "Der Host hat das Spiel verlassen." : "The host has left.";
     case NetWhy::Broken:
@@ -85,7 +90,7 @@ std::string Told(const NetNews& n, bool german) {
     case NetNews::Left:
       return n.machine + (german ? " ist gegangen." : " left.");
     case NetNews::RefusedVersion:
-      return n.machine + (german ? " abgewiesen: Version " : " refused: version ") + n.detail;
+      return n.machine + (german ? " abgewiesen: Tillo " : " refused: Tillo ") + n.detail;
     case NetNews::RefusedFull:
       return n.machine +
              (german ? " abgewiesen: das Spiel ist voll." : " refused: the game is full.");
@@ -209,7 +214,7 @@ void NetSession::OnKeyDown(uint16_t virtualKey) {
       muted_ = !muted_;
       SetVolumes(real_.sound, OwnLoudness());
     }
-    SendSample();
+    if (!predicting_) SendSample();
     return;
   }
   // A replay here would stop the host's game for every machine.
@@ -288,25 +293,113 @@ void NetSession::StartJoin() {
 // replayed, each hash is checked.
 void NetSession::JoinTick(TimerId id) {
   uint64_t now = real_.form.NowMs();
-  if (id == TimerId::SchrittTimer) SendSample();
+  // While the round is predicted, its samples send the keys.
+  if (id == TimerId::SchrittTimer && !predicting_) SendSample();
   join_->Receive(now);
   std::deque<Packet>& arrived = join_->Arrived();
+  bool confirmed = false;
   while (join_ && !arrived.empty()) {
     Packet p = std::move(arrived.front());
     arrived.pop_front();
     if (p.type == PacketType::Welcome) {
       if (!StartReplay(p.bytes)) return;
+      confirmed = true;
     } else if (p.type == PacketType::Journal) {
-      if (!replay_->Feed(p.bytes)) return Leave(NetWhy::Broken, replay_->error());
+      gate_->HoldEffects(replay_.get(), prediction_->playedMs());
+      if (!replay_->Feed(p.bytes, [this] { AfterConfirmedEvent(); })) {
+        return Leave(NetWhy::Broken, replay_->error());
+      }
       if (p.hasHash && StateHash(replay_->game()) != p.hash) return Leave(NetWhy::Mismatch);
       hashChecks_ += p.hasHash;
+      if (p.hasEarly) KeepLead(p.keysEarlyMs, now);
+      confirmed = true;
     }
   }
   if (join_->Ended()) return Leave(join_->why(), join_->detail());
+  if (replay_) Predict(now, confirmed);
   JoinNews();
 }
 
+void NetSession::AfterConfirmedEvent() {
+  const Game& g = replay_->game();
+  std::optional<TimerId> tick = replay_->LastTick();
+  if (!tick) return;
+  if ((*tick == TimerId::FrameTimer || *tick == TimerId::BombenTimer) &&
+      replay_->NowMs() <= prediction_->playedMs()) {
+    heldCues_.insert(heldCues_.end(), g.cues.sounds.begin(), g.cues.sounds.end());
+  }
+  if (*tick == TimerId::SchrittTimer && InRound(g)) {
+    for (int p = 0; p < kPlaces; ++p) {
+      const TPlayer& player = g.Players[p];
+      bool wishes[kKeysPerPlayer] = {player.WantLeft, player.WantRight, player.WantUp,
+                                     player.WantDown, player.WantBomb};
+      uint8_t bits = 0;
+      for (int k = 0; k < kKeysPerPlayer; ++k) bits |= wishes[k] << k;
+      prediction_->Seen(p, bits);
+    }
+  }
+}
+
+void NetSession::Predict(uint64_t nowMs, bool confirmed) {
+  const Game& c = replay_->game();
+  uint64_t confirmedMs = replay_->NowMs();
+  if (confirmed) {
+    prediction_->Confirm(c, replay_->timers(), confirmedMs, heldCues_);
+    heldCues_.clear();
+  }
+  auto play = [this](const SoundCue& cue) { PlayCue(hostCues_, cue); };
+  predicting_ = InRound(c);
+  if (!predicting_) {
+    // Sounds a confirmed state added late still play, the round's last ones too.
+    prediction_->RunTo(prediction_->nowMs(), nullptr, play);
+    gate_->Close(false);
+    return;
+  }
+  if (!leadSet_) {
+    // The host's clock here now is the confirmed state's plus half a round trip at most; the
+    // keys take another half to get there.
+    leadMs_ = static_cast<int64_t>(confirmedMs) - static_cast<int64_t>(nowMs) +
+              join_->RoundTripMs() + kKeysEarlyMs;
+    leadSet_ = true;
+  }
+  aheadMs_ = std::max(
+      {aheadMs_, confirmedMs, static_cast<uint64_t>(std::max<int64_t>(0, nowMs + leadMs_))});
+  // Past the bound the run stops there: the work stays bounded, and the keys of the samples
+  // beyond wait until the host's state comes nearer.
+  uint64_t until = std::min(aheadMs_, confirmedMs + kMostLeadMs);
+  auto readOwn = [this](uint64_t sampleMs) {
+    std::vector<uint8_t> wishes = ReadOwnWishes();
+    join_->SendWishes(wishes, sampleMs);
+    return wishes;
+  };
+  bool framed = prediction_->RunTo(until, readOwn, play);
+  predicting_ = aheadMs_ <= confirmedMs + kMostLeadMs;
+  gate_->Close(predicting_);
+  if (predicting_ && framed) {
+    Screen screen{overlay_, real_.images, real_.canvas};
+    DrawFrame(prediction_->state(), screen, prediction_->lastFrameCues());
+  }
+}
+
+// The host says how early the keys came, at the least over the last second: the lead moves
+// half the way to the keys arriving just early enough, at most each half second, since what the
+// host says lags a round trip and its second behind.
+void NetSession::KeepLead(int32_t keysEarlyMs, uint64_t nowMs) {
+  if (!leadSet_ || nowMs < leadKeptMs_ + kKeepLeadEveryMs) return;
+  leadKeptMs_ = nowMs;
+  leadMs_ += (kKeysEarlyMs - keysEarlyMs) / 2;
+}
+
+const GameState& NetSession::Shown() const {
+  if (predicting_) return prediction_->state();
+  return replay_->game();
+}
+
 void NetSession::SendSample() {
+  join_->SendWishes(ReadOwnWishes());
+}
+
+std::vector<uint8_t> NetSession::ReadOwnWishes() {
   std::vector<uint8_t> wishes;
   for (int set = 0; set < row_.LocalSets; ++set) {
     uint8_t bits = 0;
@@ -319,7 +412,7 @@ void NetSession::SendSample() {
   // A tap between two of this machine's samples goes out with the next, as the host would
   // take it from its own keyboard.
   real_.keyboard.Sampled(replay_ && replay_->game().Options.ResponsiveKeys);
-  join_->SendWishes(wishes);
+  return wishes;
 }
 
 bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
@@ -329,8 +422,9 @@ bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
     return false;
   }
   real_.form.SetCursor(Cursor::crNone);
-  replay_ =
-      std::make_unique<Replayer>(ReplayOutputs{overlay_, real_.images, real_.canvas, hostCues_});
+  gate_ = std::make_unique<ReplayGate>(overlay_, real_.images, real_.canvas, hostCues_);
+  replay_ = std::make_unique<Replayer>(ReplayOutputs{*gate_, *gate_, *gate_, *gate_});
+  prediction_ = std::make_unique<Prediction>(join_->Places());
   std::string error = AddPictures(real_.images);
   if (!error.empty() || !replay_->BeginLive(header)) {
     Leave(NetWhy::Broken, error.empty() ? replay_->error() : error);
@@ -352,6 +446,11 @@ void NetSession::Leave(NetWhy why, std::string detail) {
     // A welcome that did not fit leaves a replay without a game, and no sounds to close.
     if (std::exchange(sounds_, false)) CloseSounds(replay_->game());
     replay_.reset();
+    prediction_.reset();
+    gate_.reset();
+    heldCues_.clear();
+    predicting_ = leadSet_ = false;
+    aheadMs_ = leadKeptMs_ = 0;
     real_.images.Free();
     real_.display.Free();
     if (backToSettings_) backToSettings_();
