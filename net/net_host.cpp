@@ -181,7 +181,8 @@ void NetHost::NoteEarly(Peer& peer, int64_t earlyMs, uint64_t nowMs) {
     peer.earlyNow = kNotEarly;
     peer.earlySinceMs = nowMs;
   }
-  int32_t early = static_cast<int32_t>(std::clamp<int64_t>(earlyMs, -kMostLeadMs, kMostLeadMs * 2));
+  constexpr int64_t kMost = 2 * kMostLeadMs;
+  int32_t early = static_cast<int32_t>(std::clamp<int64_t>(earlyMs, -kMost, kMost));
   peer.earlyNow = std::min(peer.earlyNow, early);
 }
 
@@ -297,8 +298,9 @@ void NetHost::SendTo(Peer& peer, const Packet& p) {
   if (enet_peer_send(peer.peer, 0, packet) != 0) enet_packet_destroy(packet);
   if (p.type != PacketType::Journal) return;
   // A lost datagram of the reliable channel holds up every later one until it is sent again
-  // (a round trip and more); an unsequenced copy alongside usually gets through meanwhile, and
-  // the joiner takes whichever comes first.
+  // (a round trip and more); an unsequenced copy in a datagram of its own usually gets through
+  // meanwhile, and the joiner takes whichever comes first.
+  enet_host_flush(host_);
   packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNSEQUENCED);
   if (enet_peer_send(peer.peer, 1, packet) != 0) enet_packet_destroy(packet);
 }

@@ -20,9 +20,6 @@ namespace {
 // The joined machine's window takes the host's records this often (ms): the sooner a step is
 // replayed, the sooner the player sees it.
 constexpr uint32_t kServiceMs = 10;
-// How early a joined machine's keys should reach the host's sample (ms, the least of a second):
-// a little room for the host's window, which fires a few ms late.
-constexpr int32_t kKeysEarlyMs = 5;
 constexpr uint64_t kKeepLeadEveryMs = 500;  // the host's figure changes each half second
 constexpr uint64_t kNewsMs = 4000;
 // px: news at the foot of the screen, the places inside the round set-up's panel
@@ -357,9 +354,9 @@ void NetSession::Predict(uint64_t nowMs, bool confirmed) {
   }
   if (!leadSet_) {
     // The host's clock here now is the confirmed state's plus half a round trip at most; the
-    // keys take another half to get there.
+    // keys take another half to get there, and wait up to a window's service here.
     leadMs_ = static_cast<int64_t>(confirmedMs) - static_cast<int64_t>(nowMs) +
-              join_->RoundTripMs() + kKeysEarlyMs;
+              join_->RoundTripMs() + kServiceMs;
     leadSet_ = true;
   }
   aheadMs_ = std::max(
@@ -381,13 +378,15 @@ void NetSession::Predict(uint64_t nowMs, bool confirmed) {
   }
 }
 
-// The host says how early the keys came, at the least over the last second: the lead moves
-// half the way to the keys arriving just early enough, at most each half second, since what the
-// host says lags a round trip and its second behind.
+// The host says how early the keys came, at the least over the last second, at most each half
+// second (what it says lags a round trip and its second behind). Keys too late cost a
+// correction, keys too early only show the other figures further ahead: late ones move the lead
+// at once and with room to spare, early ones half the way.
 void NetSession::KeepLead(int32_t keysEarlyMs, uint64_t nowMs) {
   if (!leadSet_ || nowMs < leadKeptMs_ + kKeepLeadEveryMs) return;
   leadKeptMs_ = nowMs;
-  leadMs_ += (kKeysEarlyMs - keysEarlyMs) / 2;
+  const int64_t early = keysEarlyMs;
+  leadMs_ += early < 0 ? int64_t{kServiceMs} - early : -early / 2;
 }
 
 const GameState& NetSession::Shown() const {

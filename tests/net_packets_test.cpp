@@ -190,6 +190,34 @@ TEST_F(NetKeyboardTest, RemotePlacesAnswerTheirMachinesWishesOnly) {
   EXPECT_FALSE(Down(37)) << "a freed place stands still";
 }
 
+// A machine running ahead sends its wishes before the host's sample they are for: they wait for
+// it, and the samples before it read the latest wishes as ever.
+TEST_F(NetKeyboardTest, WishesForASampleWaitForThatSample) {
+  keys.SetWishes(1, 0b00010);              // right, the newest untimed
+  keys.SetSampleWishes(1, 1240, 0b00001);  // left, two samples ahead
+  keys.SetSampleWishes(1, 1120, 0b00100);  // up, the next sample
+  keys.BeginSample(1000);
+  EXPECT_TRUE(Down(39)) << "a sample nobody sent wishes for reads the latest";
+  keys.SampleDone();
+  keys.BeginSample(1120);
+  EXPECT_TRUE(Down(38)) << "the next sample's up";
+  EXPECT_FALSE(Down(39)) << "and not the latest right";
+  keys.SampleDone();
+  keys.BeginSample(1240);
+  EXPECT_TRUE(Down(37));
+  EXPECT_FALSE(Down(38));
+  keys.SampleDone();
+  // Eight samples are kept per place; a ninth makes room by the oldest.
+  for (uint64_t s = 1; s <= 9; ++s) keys.SetSampleWishes(2, 2000 + 120 * s, 0b10000);
+  keys.BeginSample(2120);
+  EXPECT_FALSE(Down(65)) << "the oldest made room";
+  keys.SampleDone();
+  keys.BeginSample(3080);
+  EXPECT_TRUE(Down(65)) << "the newest was kept";
+  keys.Free(2);
+  EXPECT_FALSE(Down(65)) << "a freed place's waiting wishes go with it";
+}
+
 TEST_F(NetKeyboardTest, AShortPressCountsUntilASampleHasReadIt) {
   keys.SetWishes(1, 0b00010);
   keys.SetWishes(1, 0);  // released before the host's sample
