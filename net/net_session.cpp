@@ -361,15 +361,19 @@ void NetSession::Predict(uint64_t nowMs, bool confirmed) {
   }
   aheadMs_ = std::max(
       {aheadMs_, confirmedMs, static_cast<uint64_t>(std::max<int64_t>(0, nowMs + leadMs_))});
-  // Past the bound the run stops there: the work stays bounded, and the keys of the samples
-  // beyond wait until the host's state comes nearer.
+  // Past the bound the run stops there, so the work stays bounded; the keys of the samples
+  // beyond are read and sent all the same, or they would come late and the lead grow further.
   uint64_t until = std::min(aheadMs_, confirmedMs + kMostLeadMs);
+  // A sample the run reaches well after its time (as when a round's prediction starts) is past
+  // on the host too: its wishes go out as the latest, not for that sample, so that they do not
+  // count as late and push the lead.
   auto readOwn = [this](uint64_t sampleMs) {
     std::vector<uint8_t> wishes = ReadOwnWishes();
-    join_->SendWishes(wishes, sampleMs);
+    join_->SendWishes(wishes, sampleMs + 2 * kServiceMs >= aheadMs_ ? sampleMs : 0);
     return wishes;
   };
   bool framed = prediction_->RunTo(until, readOwn, play);
+  prediction_->ReadAhead(aheadMs_, readOwn);
   predicting_ = aheadMs_ <= confirmedMs + kMostLeadMs;
   gate_->Close(predicting_);
   if (predicting_ && framed) {

@@ -112,20 +112,30 @@ bool Prediction::Tick(const ReadOwn& readOwn, Cues& cues) {
   return false;
 }
 
-Readings Prediction::ReadingsAt(uint64_t sampleMs, const ReadOwn& readOwn) {
-  const OwnSample* own = nullptr;
+void Prediction::ReadAhead(uint64_t untilMs, const ReadOwn& readOwn) {
+  const Timers::Timer& sampler = timers_.Get(TimerId::SchrittTimer);
+  if (!sampler.enabled || sampler.intervalMs == 0) return;
+  // The kept samples reach back to the confirmed state.
+  untilMs = std::min<uint64_t>(untilMs, confirmedMs_ + (kOwnSamples - 2) * sampler.intervalMs);
+  for (uint64_t s = sampler.dueMs; s <= untilMs; s += sampler.intervalMs) Own(s, readOwn);
+}
+
+const Prediction::OwnSample* Prediction::Own(uint64_t sampleMs, const ReadOwn& readOwn) {
   for (const OwnSample& o : own_) {
-    if (o.sampleMs == sampleMs) own = &o;
+    if (o.sampleMs == sampleMs) return &o;
   }
-  if (!own && readOwn && sampleMs > lastOwnMs_) {
-    OwnSample* slot = &own_[0];
-    for (OwnSample& o : own_) {
-      if (o.sampleMs < slot->sampleMs) slot = &o;
-    }
-    *slot = {sampleMs, readOwn(sampleMs)};
-    lastOwnMs_ = sampleMs;
-    own = slot;
+  if (!readOwn || sampleMs <= lastOwnMs_) return nullptr;
+  OwnSample* slot = &own_[0];
+  for (OwnSample& o : own_) {
+    if (o.sampleMs < slot->sampleMs) slot = &o;
   }
+  *slot = {sampleMs, readOwn(sampleMs)};
+  lastOwnMs_ = sampleMs;
+  return slot;
+}
+
+Readings Prediction::ReadingsAt(uint64_t sampleMs, const ReadOwn& readOwn) {
+  const OwnSample* own = Own(sampleMs, readOwn);
   Readings readings;
   size_t ownIndex = 0;
   for (int p = 0; p < kPlayers; ++p) {

@@ -35,6 +35,10 @@ class Prediction {
   // confirmed state added late first. True when a frame was run (the picture changed).
   bool RunTo(uint64_t untilMs, const ReadOwn& readOwn,
              const std::function<void(const SoundCue&)>& play);
+  // Reads this machine's wishes for the samples due up to `untilMs` that the run has not
+  // reached (it stops at the bound), so that they still reach the host in time; kept for the
+  // run.
+  void ReadAhead(uint64_t untilMs, const ReadOwn& readOwn);
 
   const GameState& state() const { return state_; }
   const Cues& lastFrameCues() const { return frameCues_; }
@@ -62,6 +66,8 @@ class Prediction {
   // One tick of the round's timers; true for a frame.
   bool Tick(const ReadOwn& readOwn, Cues& cues);
   Readings ReadingsAt(uint64_t sampleMs, const ReadOwn& readOwn);
+  // This machine's wishes at a sample: as read before, or read now if it is a new one.
+  const OwnSample* Own(uint64_t sampleMs, const ReadOwn& readOwn);
   void Play(const SoundCue& cue, const std::function<void(const SoundCue&)>& play);
 
   uint8_t places_;
