@@ -18,7 +18,7 @@ inline constexpr char kJournalMagic[8] = {'T', 'I', 'L', 'L', 'O', 'J', 'N', 'L'
 inline constexpr uint8_t kJournalFormat = 2;
 // The state fields a snapshot may hold are numbered (journal/state_snapshot.cpp); a layout is the
 // highest number it knows. The first format's snapshots hold fields 1 to 98, in order.
-inline constexpr uint32_t kStateFields = 98;
+inline constexpr uint32_t kStateFields = 100;
 inline constexpr uint32_t kFirstFormatFields = 98;
 struct StateLayout {
   uint8_t format = kJournalFormat;
@@ -121,7 +121,7 @@ struct JournalHeader {
 };
 
 // Writes this build's format and state layout.
-void WriteHeader(JournalWriter& w, const std::string& gameVersion,
+void WriteHeader(JournalWriter& w, const std::string& gameVersion, uint32_t stateFields,
                  std::span<const uint8_t> snapshot, uint64_t startMs);
 // Checks magic and format and reads the header; the reader stands at the first record after
 // it. An error names what is wrong. Every format starts with the magic, the format and the game

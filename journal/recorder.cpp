@@ -26,14 +26,15 @@ class Recorder::Scope {
 void Recorder::StartSession() {
   session_.emplace();
   uint64_t now = real_.form.NowMs();
-  WriteHeader(session_->w, kVersion, SaveState(*game_, real_.form.timers()), now);
+  WriteHeader(session_->w, version_, layout_.fields,
+              SaveState(*game_, real_.form.timers(), layout_.fields), now);
   session_->lastMs = now;
 }
 
 std::vector<uint8_t> Recorder::SessionJournal() const {
   if (!session_) return {};
   JournalWriter w = session_->w;
-  WriteEnd(w, StateHash(*game_));
+  WriteEnd(w, StateHash(*game_, layout_));
   return std::move(w.bytes);
 }
 
@@ -51,7 +52,8 @@ std::vector<uint8_t> Recorder::TakeStream() {
 // rescheduled: the timers as the last event left them are the ones the next record follows.
 std::vector<uint8_t> Recorder::StreamHeader() const {
   JournalWriter w;
-  WriteHeader(w, kVersion, SaveState(*game_, timersBefore_), stream_->lastMs);
+  WriteHeader(w, version_, layout_.fields, SaveState(*game_, timersBefore_, layout_.fields),
+              stream_->lastMs);
   return std::move(w.bytes);
 }
 
@@ -139,14 +141,15 @@ void Recorder::FileEvent() {
   FlushKeys();
   if (event_->sample) {
     event_->rest.U8(static_cast<uint8_t>(Tag::Hash));
-    event_->rest.U64(QuickHash(*game_));
+    event_->rest.U64(QuickHash(*game_, layout_));
   }
   if (session_) Append(session_->w, session_->lastMs);
   if (stream_) Append(stream_->w, stream_->lastMs);
   bool inRound = InRound(*game_);
   if (!round_ && inRound) {
     round_.emplace();
-    WriteHeader(round_->w, kVersion, SaveState(before_, timersBefore_), event_->timeMs);
+    WriteHeader(round_->w, version_, layout_.fields,
+                SaveState(before_, timersBefore_, layout_.fields), event_->timeMs);
     round_->lastMs = event_->timeMs;
   }
   if (round_) Append(round_->w, round_->lastMs);
@@ -156,7 +159,7 @@ void Recorder::FileEvent() {
 }
 
 void Recorder::FinishRound() {
-  WriteEnd(round_->w, StateHash(*game_));
+  WriteEnd(round_->w, StateHash(*game_, layout_));
   lastRound_ = std::move(round_->w.bytes);
   round_.reset();
   if (!roundsFolder_.empty()) KeepReplay(roundsFolder_, *lastRound_);

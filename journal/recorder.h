@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontend/settings_window.h"
 #include "journal/journal_format.h"
 #include "platform/display_relay.h"
 #include "state/game.h"
@@ -33,6 +34,12 @@ class Recorder : public FormEvents,
   void Attach(Game& game, FormEvents& next) {
     game_ = &game;
     next_ = &next;
+  }
+  // Writes journals as a build of `version` that knew the state fields up to `fields` wrote
+  // them, so that its recordings can be made again on this build and compared.
+  void RecordAs(std::string version, uint32_t fields) {
+    version_ = std::move(version);
+    layout_.fields = fields;
   }
   // Records from now on into one journal of the whole session.
   void StartSession();
@@ -96,6 +103,8 @@ class Recorder : public FormEvents,
   bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) override;
 
  private:
+  std::string version_ = kVersion;
+  StateLayout layout_ = kThisLayout;
   struct Event {
     Tag tag;
     uint64_t timeMs;

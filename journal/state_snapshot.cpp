@@ -125,15 +125,18 @@ void VisitState(State& s, Visit& f) {
   for (auto& cpu : s.CpuPlaces) f(92, cpu);
   f(93, s.Random.State);
   f(94, s.Random.Increment);
+  // Numbers 95 to 98 are the timers'.
+  f(99, s.FireOwner.bytes);
+  for (auto& killer : s.KilledBy) f(100, killer);
 }
 #if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
-static_assert(sizeof(GameState) == 4520 && sizeof(TPlayer) == 68,
+static_assert(sizeof(GameState) == 5640 && sizeof(TPlayer) == 68,
               "GameState changed: keep VisitState in step with it");
 #endif
 
 // The timers follow the state's fields in a snapshot; they are not part of its hash.
 constexpr int kTimerFields = 95;
-static_assert(kTimerFields + 3 == kStateFields);
+static_assert(kTimerFields + 3 == kFirstFormatFields);
 
 template <class TimerArray, class Visit>
 void VisitTimers(TimerArray& timers, Visit& f) {
@@ -305,12 +308,15 @@ struct Hasher {
 
 }  // namespace
 
-std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers) {
+std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers, uint32_t fields) {
   std::array<Timers::Timer, kTimerCount> timerList;
   for (int i = 0; i < kTimerCount; ++i) timerList[i] = timers.Get(static_cast<TimerId>(i));
   TaggedSaver save;
-  VisitState(s, save);
-  VisitTimers(timerList, save);
+  auto known = [&](int field, const auto& v, Effect effect = Effect::Play) {
+    if (static_cast<uint32_t>(field) <= fields) save(field, v, effect);
+  };
+  VisitState(s, known);
+  VisitTimers(timerList, known);
   return save.Bytes();
 }
 

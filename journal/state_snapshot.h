@@ -15,7 +15,9 @@
 namespace tillo {
 
 // The state in this build's format: each field by its number (see docs/journal.md).
-std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers);
+// `fields` leaves out those numbered higher, as an older version wrote it.
+std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers,
+                               uint32_t fields = kStateFields);
 // Reads a snapshot of a journal with `layout`: a field it lacks keeps its default. Returns ""
 // when the bytes are a whole state the game can play from, else why not; `s` and `timers` may
 // then be half set.

@@ -8,6 +8,7 @@ void Explode(GameState& g, Cues& cues, uint8_t x, uint8_t y) {
   if (g.FireMap(x, y) != kIgnition) return;
   cues.sounds.push_back({SoundCue::kExplosion});
   g.FireMap(x, y) = kCentre;
+  const uint8_t owner = g.FireOwner(x, y);
   // A fuse in an arm's way goes off at once, and its chain finishes before this arm's
   // explosion goes on.
   auto fireAt = [&](int cell) {
@@ -19,7 +20,10 @@ void Explode(GameState& g, Cues& cues, uint8_t x, uint8_t y) {
     }
     return true;
   };
-  auto light = [&](int cell, uint8_t piece) { g.FireMap.bytes[cell] = piece; };
+  auto light = [&](int cell, uint8_t piece) {
+    g.FireMap.bytes[cell] = piece;
+    g.FireOwner.bytes[cell] = owner;
+  };
   for (const Arm& a : kArms) RunArm(g.BlockMap, x, y, a, fireAt, light);
 }
 
@@ -31,6 +35,7 @@ void CountDown(GameState& g, Cues& cues) {
       uint8_t& v = g.FireMap(x, y);
       if (v == 0) continue;
       v = v < kFireDrop ? 0 : v - kFireDrop;
+      if (v == 0) g.FireOwner(x, y) = 0;
       if (!IsFuse(v)) Explode(g, cues, x, y);
     }
   }

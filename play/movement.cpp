@@ -58,7 +58,10 @@ void MoveFigures(GameState& g, Cues& cues) {
   const bool still = Holds(g, RoundPart::Figures);
   for (int i = 0; i <= g.LastPlayer; ++i) {
     TPlayer& p = g.Players[i];
-    if (!still && !p.Dead && IsFlame(g.FireMap(p.X, p.Y))) p.Dead = true;
+    if (!still && !p.Dead && IsFlame(g.FireMap(p.X, p.Y))) {
+      p.Dead = true;
+      g.KilledBy[i] = g.FireOwner(p.X, p.Y);
+    }
     if (p.Dead || still) continue;
     // Each direction starts from where the earlier ones left the figure.
     if (p.WantLeft && p.X > 0) TryMove(g, cues, i, -1, 0, kLeft);
@@ -67,6 +70,7 @@ void MoveFigures(GameState& g, Cues& cues) {
     if (p.WantDown && p.Y < kRows - 1) TryMove(g, cues, i, 0, 1, kDown);
     if (p.WantBomb && g.FireMap(p.X, p.Y) == 0) {
       g.FireMap(p.X, p.Y) = kFreshFuse;
+      g.FireOwner(p.X, p.Y) = static_cast<uint8_t>(i + 1);
       cues.laidBombs.push_back(static_cast<uint16_t>(p.X * kRows + p.Y));
     }
     p.WantLeft = p.WantRight = p.WantUp = p.WantDown = p.WantBomb = false;

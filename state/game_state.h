@@ -128,8 +128,9 @@ struct GameState {
   std::array<uint8_t, 4> MenuHeld{};
   std::string AppDir;  // the program's folder as the platform names it, ending in '/'
 
-  Grid BlockMap;  // bit 7 floor variant, bits 0..6 block code
-  Grid FireMap;   // 0 empty, 1..48 flame, 49 ignition, 50..255 fuse
+  Grid BlockMap;   // bit 7 floor variant, bits 0..6 block code
+  Grid FireMap;    // 0 empty, 1..48 flame, 49 ignition, 50..255 fuse
+  Grid FireOwner;  // the player (1..4) whose bomb a cell's fuse or flame is, 0 where none
   std::array<TPlayer, kPlayers> Players{};
 
   SettingsControls Controls;  // the settings window's controls (captions, CheckBox1, ...)
@@ -149,6 +150,9 @@ struct GameState {
   // Which places CPU players hold, as tillo.ini says at the round's start (read only when
   // the figures are labelled).
   std::array<bool, kPlayers> CpuPlaces{};
+  // Whose flame (1..4) each figure of the round died in; 0 while it lives or when the closing
+  // field took it.
+  std::array<uint8_t, kPlayers> KilledBy{};
 
   Pcg32 Random;  // seeded once by FormCreate
 };

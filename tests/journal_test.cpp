@@ -534,7 +534,7 @@ TEST(Journal, OptionsOutsideTheirChoicesAreRefusedWithTheirName) {
     start.Options.*c.option = c.value;
     Timers timers;
     JournalWriter header;
-    WriteHeader(header, kVersion, SaveState(start, timers), 0);
+    WriteHeader(header, kVersion, kStateFields, SaveState(start, timers), 0);
     JournalWriter journal{header.bytes};
     WriteEnd(journal, StateHash(start));
 
@@ -569,7 +569,7 @@ TEST(Journal, OptionsOutsideTheirChoicesAreRefusedWithTheirName) {
     GameState start;
     Timers timers;
     JournalWriter w;
-    WriteHeader(w, kVersion, SaveState(start, timers), 0);
+    WriteHeader(w, kVersion, kStateFields, SaveState(start, timers), 0);
     w.U8(static_cast<uint8_t>(Tag::GameOption));
     w.Varint(0);
     w.Signed(e.row);
