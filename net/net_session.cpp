@@ -356,7 +356,7 @@ void NetSession::Predict(uint64_t nowMs, bool confirmed) {
     // The host's clock here now is the confirmed state's plus half a round trip at most; the
     // keys take another half to get there, and wait up to a window's service here.
     leadMs_ = static_cast<int64_t>(confirmedMs) - static_cast<int64_t>(nowMs) +
-              join_->RoundTripMs() + kServiceMs;
+              join_->RoundTripMs() + kServiceMs + JitterRoomMs();
     leadSet_ = true;
   }
   aheadMs_ = std::max(
@@ -383,14 +383,24 @@ void NetSession::Predict(uint64_t nowMs, bool confirmed) {
 }
 
 // The host says how early the keys came, at the least over the last second, at most each half
-// second (what it says lags a round trip and its second behind). Keys too late cost a
-// correction, keys too early only show the other figures further ahead: late ones move the lead
-// at once and with room to spare, early ones half the way.
+// second (what it says lags a round trip and its second behind). It takes packets only at its
+// timers' ticks, so keys that came between the tick before a sample and the sample count 0 ms
+// early. Keys too late cost a correction, keys too early only show the other figures further
+// ahead: late ones move the lead at once, with room for the line's jitter; early ones beyond
+// that room half the way.
 void NetSession::KeepLead(int32_t keysEarlyMs, uint64_t nowMs) {
   if (!leadSet_ || nowMs < leadKeptMs_ + kKeepLeadEveryMs) return;
   leadKeptMs_ = nowMs;
-  const int64_t early = keysEarlyMs;
-  leadMs_ += early < 0 ? int64_t{kServiceMs} - early : -early / 2;
+  const int64_t early = keysEarlyMs, room = JitterRoomMs();
+  if (early < 0) {
+    leadMs_ += kServiceMs + room - early;
+  } else if (early > room) {
+    leadMs_ -= (early - room) / 2;
+  }
+}
+
+int64_t NetSession::JitterRoomMs() const {
+  return 2 * int64_t{join_->RoundTripVarianceMs()};
 }
 
 const GameState& NetSession::Shown() const {

@@ -94,6 +94,8 @@ class NetSession : public FormEvents {
   // draws it; past kMostLeadMs ahead of the confirmed state the host's picture shows.
   void Predict(uint64_t nowMs, bool confirmed);
   void KeepLead(int32_t keysEarlyMs, uint64_t nowMs);
+  // How much earlier than just in time the keys should come: the line's jitter (ms).
+  int64_t JitterRoomMs() const;
   bool StartReplay(const std::vector<uint8_t>& header);
   // `detail` by value: it often lives in the replay or link being let go here.
   void Leave(NetWhy why, std::string detail = "");
