@@ -157,6 +157,13 @@ TEST(NetHostileHost, AJoinerFacingAFakeHostEndsWithAMessageInTime) {
          if (tick > 0) h.Send(Journal(tick, std::vector<uint8_t>(32 * 1024, 1)));
        },
        NetWhy::Broken, 1000},
+      // Packets behind a gap say the host is there, but the gap must close within its time.
+      {"small journal packets after a gap",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(header));
+         if (tick > 0) h.Send(Journal(tick, {1}));
+       },
+       NetWhy::Broken, kLongestGapMs + 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
