@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/game_options.h"
 #include "journal/journal_format.h"
 #include "state/game.h"
 
@@ -56,7 +57,8 @@ class Replayer : public Display,
                  public Keyboard,
                  public Joysticks,
                  public System,
-                 public Files {
+                 public Files,
+                 public PlaceHolders {
  public:
   // `journal` must outlive the replayer. `checkEnd` false skips the checksum (for fuzzing the
   // records behind it).
@@ -137,6 +139,8 @@ class Replayer : public Display,
                                                     size_t maxBytes) override;
   bool FileExists(const std::string& path) override;
   bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) override;
+  // As the recorded game read them: from tillo.ini, answered by the journal.
+  std::array<bool, kPlayers> CpuPlaces() override { return CpuPlacesInOptions(*game_); }
 
  private:
   bool Expect(Tag tag);
