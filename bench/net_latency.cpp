@@ -7,108 +7,25 @@
 // Each row presses a walking key on both machines at once, `presses` times, 601 ms apart: one
 // ms later in the host's 120 ms sampling cycle each time, so every phase of the sampler counts
 // once. A press ends when the figure's first step shows on that machine's screen (the state
-// the frame drew from), or after 1 s as lost.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// the frame drew from: on the joined machine the predicted one), or after 1 s as lost. After
+// the presses, the joined machine's corrections of the figures and the sounds each machine
+// played.
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <random>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "net/net_clock.h"
 #include "net_machines.h"
 #include "play/rounds.h"
+#include "virtual_relay.h"
 
 namespace tillo::test {
 namespace {
 
 constexpr uint64_t kPressEveryMs = 601;  // 5 samples and 1 ms: the next phase of the sampler
 constexpr uint64_t kGiveUpMs = 1000;
-
-struct Line {
-  int roundTripMs = 0;
-  int jitterMs = 0;  // each datagram's delay, each way, varies by up to this either way
-  double loss = 0;
-};
-
-// Both ways of one client's datagrams, held for the virtual time the line takes.
-class VirtualRelay {
- public:
-  VirtualRelay(uint16_t hostPort, Line line, uint32_t seed) : line_(line), random_(seed) {
-    front_ = Bound();
-    back_ = Bound();
-    host_ = Loopback(hostPort);
-  }
-  ~VirtualRelay() {
-    close(front_);
-    close(back_);
-  }
-  uint16_t Port() const {
-    sockaddr_in a{};
-    socklen_t length = sizeof a;
-    getsockname(front_, reinterpret_cast<sockaddr*>(&a), &length);
-    return ntohs(a.sin_port);
-  }
-  // Takes what both sides sent and passes on what is due at `nowMs`.
-  void Pump(uint64_t nowMs) {
-    uint8_t buffer[4096];
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    ssize_t n;
-    while ((n = recvfrom(front_, buffer, sizeof buffer, MSG_DONTWAIT,
-                         reinterpret_cast<sockaddr*>(&from), &length)) > 0) {
-      joiner_ = from;
-      Hold(nowMs, back_, host_, buffer, n);
-    }
-    while ((n = recv(back_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-      Hold(nowMs, front_, joiner_, buffer, n);
-    }
-    while (!held_.empty() && held_.begin()->first.first <= nowMs) {
-      const Datagram& d = held_.begin()->second;
-      sendto(d.socket, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&d.to),
-             sizeof d.to);
-      held_.erase(held_.begin());
-    }
-  }
-
- private:
-  struct Datagram {
-    int socket;
-    sockaddr_in to;
-    std::vector<uint8_t> bytes;
-  };
-  static sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
-  static int Bound() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = Loopback(0);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    return s;
-  }
-  void Hold(uint64_t nowMs, int socket, sockaddr_in to, const uint8_t* data, ssize_t n) {
-    if (std::uniform_real_distribution<double>(0, 1)(random_) < line_.loss) return;
-    int delay = line_.roundTripMs / 2 +
-                std::uniform_int_distribution<int>(-line_.jitterMs, line_.jitterMs)(random_);
-    uint64_t due = nowMs + std::max(delay, 0);
-    held_.emplace(std::pair(due, sequence_++), Datagram{socket, to, {data, data + n}});
-  }
-
-  Line line_;
-  std::mt19937 random_;
-  int front_ = -1, back_ = -1;
-  sockaddr_in host_{}, joiner_{};
-  std::map<std::pair<uint64_t, uint64_t>, Datagram> held_;  // by due time, then arrival
-  uint64_t sequence_ = 0;
-};
 
 // One machine's presses: a walking key held from the press until the figure's first step on
 // that machine's screen.
@@ -200,9 +117,11 @@ class Bench : public Session {
     // The figures have stood still a moment: their first steps are not what is measured.
     for (int i = 0; i < 500; ++i) Step();
     Presser onHost{host, 0}, onJoiner{joiner, 1};
+    size_t hostSoundsFrom = host.devices.sounds.size(),
+           joinerSoundsFrom = joiner.devices.sounds.size();
     for (int n = 0; n < presses; ++n) {
       onHost.Press(host.game);
-      onJoiner.Press(Replayed());
+      onJoiner.Press(joiner.net.Shown());
       for (uint64_t ms = 0; ms < kPressEveryMs; ++ms) {
         Step();
         if (!joiner.net.replay()) {
@@ -211,23 +130,43 @@ class Bench : public Session {
           return false;
         }
         onHost.Watch(host.game);
-        onJoiner.Watch(Replayed());
+        onJoiner.Watch(joiner.net.Shown());
       }
+    }
+    // The last steps' sounds settle on both machines before they are counted.
+    for (uint64_t ms = 0; ms < kGiveUpMs && joiner.net.replay(); ++ms) Step();
+    if (!joiner.net.replay()) return false;
+    hostSounds_ = Played(host.devices.sounds, hostSoundsFrom);
+    joinerSounds_ = Played(joiner.devices.sounds, joinerSoundsFrom);
+    if (const Prediction* p = joiner.net.prediction()) {
+      ownCorrections_ = p->OwnCorrections();
+      otherCorrections_ = p->OtherCorrections();
     }
     hostMs_ = std::move(onHost.delaysMs);
     joinerMs_ = std::move(onJoiner.delaysMs);
     lost_ = onHost.lost + onJoiner.lost;
     return host.game.GameScreen == scrPlay;
   }
+  // Explosions and steps played since `from`.
+  static std::pair<int, int> Played(const std::vector<std::string>& sounds, size_t from) {
+    std::pair<int, int> n;
+    for (size_t i = from; i < sounds.size(); ++i) {
+      n.first += sounds[i].starts_with("Play Explosion");
+      n.second += sounds[i].starts_with("Play Step");
+    }
+    return n;
+  }
   void Print() const {
     Figures h = Summary(hostMs_), j = Summary(joinerMs_);
     std::printf(
         "| %3d ms | ±%2d ms | %2.0f %% | %5.1f / %3llu / %3llu | %5.1f / %3llu / %3llu | %5.1f | "
-        "%d |\n",
+        "%d | %llu / %llu | %d / %d | %d / %d |\n",
         line_.roundTripMs, line_.jitterMs, line_.loss * 100, h.mean,
         static_cast<unsigned long long>(h.ninety), static_cast<unsigned long long>(h.worst), j.mean,
         static_cast<unsigned long long>(j.ninety), static_cast<unsigned long long>(j.worst),
-        j.mean - h.mean, lost_);
+        j.mean - h.mean, lost_, static_cast<unsigned long long>(ownCorrections_),
+        static_cast<unsigned long long>(otherCorrections_), hostSounds_.second,
+        joinerSounds_.second, hostSounds_.first, joinerSounds_.first);
   }
 
  private:
@@ -236,6 +175,8 @@ class Bench : public Session {
   std::unique_ptr<VirtualRelay> relay_;
   std::vector<uint64_t> hostMs_, joinerMs_;
   int lost_ = 0;
+  uint64_t ownCorrections_ = 0, otherCorrections_ = 0;
+  std::pair<int, int> hostSounds_, joinerSounds_;  // explosions, steps
 };
 
 }  // namespace
@@ -247,11 +188,18 @@ int main(int argc, char** argv) {
   int startMs = argc > 2 ? std::atoi(argv[2]) : 13;
   std::printf(
       "| round trip | jitter | loss | host's figure: mean / 90 %% / worst (ms) | joined "
-      "machine's figure | difference of means (ms) | presses without a step |\n"
-      "|---|---|---|---|---|---|---|\n");
+      "machine's figure | difference of means (ms) | presses without a step | joined machine's "
+      "corrections: own figure / others | step sounds: host / joined | explosions: host / "
+      "joined |\n"
+      "|---|---|---|---|---|---|---|---|---|---|\n");
   int failed = 0;
+  const char* only = std::getenv("ROWS");
   for (int rtt : {20, 100, 200}) {
     for (Line line : {Line{rtt, 0, 0}, Line{rtt, 20, 0}, Line{rtt, 20, 0.05}}) {
+      if (only && std::to_string(rtt) + "/" + std::to_string(line.jitterMs) + "/" +
+                          std::to_string(int(line.loss * 100)) !=
+                      only)
+        continue;
       Bench bench(line);
       if (!bench.Run(presses, startMs)) {
         std::printf("| %d ms | %d ms | %.0f %% | the session did not last |\n", rtt, line.jitterMs,

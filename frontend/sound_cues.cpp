@@ -57,13 +57,15 @@ void CloseSounds(Game& g) {
 }
 
 void PlayCues(Game& g, const Cues& cues) {
-  for (const SoundCue& cue : cues.sounds) {
-    if (cue.kind == SoundCue::kExplosion) {
-      Send(g, "Play Explosion from 0");
-    } else {
-      Send(g, "Stop Step" + std::to_string(cue.stopStep));
-      Send(g, "Play Step" + std::to_string(cue.playStep) + " from 0");
-    }
+  for (const SoundCue& cue : cues.sounds) PlayCue(g.platform.sound, cue);
+}
+
+void PlayCue(Sound& sound, const SoundCue& cue) {
+  if (cue.kind == SoundCue::kExplosion) {
+    sound.mciSendString("Play Explosion from 0");
+  } else {
+    sound.mciSendString("Stop Step" + std::to_string(cue.stopStep));
+    sound.mciSendString("Play Step" + std::to_string(cue.playStep) + " from 0");
   }
 }
 

@@ -26,5 +26,6 @@ void CloseSounds(Game& g);
 // The sounds the rules asked for, in their order: an explosion restarts its sound (a chain
 // once per bomb), a step cuts the footstep that plays off and starts the next.
 void PlayCues(Game& g, const Cues& cues);
+void PlayCue(Sound& sound, const SoundCue& cue);
 
 }  // namespace tillo

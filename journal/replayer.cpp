@@ -43,13 +43,14 @@ bool Replayer::BeginLive(std::span<const uint8_t> header) {
 }
 
 // Delivered records are dropped, so a session of hours holds only what is not yet replayed.
-bool Replayer::Feed(std::span<const uint8_t> records) {
+bool Replayer::Feed(std::span<const uint8_t> records, const std::function<void()>& afterEach) {
   if (!error_.empty()) return false;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(r_.Position()));
   buffer_.insert(buffer_.end(), records.begin(), records.end());
   journal_ = buffer_;
   r_ = JournalReader(journal_);
   while (!r_.AtEnd() && Step()) {
+    if (afterEach) afterEach();
   }
   return error_.empty();
 }

@@ -4,6 +4,7 @@
 // The first answer or event that does not fit the game ends the replay with a message.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,8 +67,9 @@ class Replayer : public Display,
   // its records as they come. It never finishes by itself.
   explicit Replayer(ReplayOutputs out);
   bool BeginLive(std::span<const uint8_t> header);
-  // Delivers the events of `records` (whole events); false once something did not fit.
-  bool Feed(std::span<const uint8_t> records);
+  // Delivers the events of `records` (whole events), calling `afterEach` after each; false once
+  // something did not fit.
+  bool Feed(std::span<const uint8_t> records, const std::function<void()>& afterEach = {});
 
   // The game to replay into, made on this platform, brought to the journal's first state.
   // False (and error()) when the journal cannot be replayed.

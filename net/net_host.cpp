@@ -3,6 +3,8 @@
 #include <enet/enet.h>
 #include <enet/time.h>
 
+#include <algorithm>
+
 #include "frontend/settings_window.h"
 #include "journal/state_snapshot.h"
 
@@ -142,7 +144,8 @@ void NetHost::Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs) {
     peer.greeted = true;
     peer.asked = p->localSets;
     peer.deadlineMs = nowMs + kFirstKeysMs;
-    if (p->gameVersion != kVersion) {
+    peer.protocol = p->protocol;
+    if (p->gameVersion != kVersion || p->protocol != kNetProtocol) {
       news_.push_back({NetNews::RefusedVersion, peer.name, p->gameVersion});
       Refuse(peer, RefuseReason::Version);
     }
@@ -160,6 +163,29 @@ void NetHost::Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs) {
   peer.deadlineMs = nowMs + kSilentPeerMs;
   if (!peer.playing) return;
   for (auto [place, bits] : p->wishes) keys_.SetWishes(place, bits);
+  if (!p->sampleMs) return;
+  NoteEarly(peer, static_cast<int64_t>(p->sampleMs) - static_cast<int64_t>(nowMs), nowMs);
+  // Only samples that can still come are kept: a sample number far ahead must not hold a place.
+  if (p->sampleMs > nowMs + 2 * kMostLeadMs) return;
+  for (size_t i = 0; i < p->wishes.size(); ++i) {
+    auto [place, bits] = p->wishes[i];
+    keys_.SetSampleWishes(place, p->sampleMs, bits);
+    for (const EarlierWishes& e : p->earlier) {
+      keys_.SetSampleWishes(place, p->sampleMs - e.beforeMs, e.bits[i]);
+    }
+  }
+}
+
+void NetHost::NoteEarly(Peer& peer, int64_t earlyMs, uint64_t nowMs) {
+  constexpr uint64_t kHalfSecondMs = 500;
+  if (nowMs >= peer.earlySinceMs + kHalfSecondMs) {
+    peer.earlyBefore = nowMs >= peer.earlySinceMs + 2 * kHalfSecondMs ? kNotEarly : peer.earlyNow;
+    peer.earlyNow = kNotEarly;
+    peer.earlySinceMs = nowMs;
+  }
+  constexpr int64_t kMost = 2 * kMostLeadMs;
+  int32_t early = static_cast<int32_t>(std::clamp<int64_t>(earlyMs, -kMost, kMost));
+  peer.earlyNow = std::min(peer.earlyNow, early);
 }
 
 // Hellos are answered in the order the machines connected.
@@ -208,7 +234,10 @@ bool NetHost::Welcome(Peer& peer, uint64_t nowMs) {
 
 void NetHost::Refuse(Peer& peer, RefuseReason reason) {
   peer.refused = true;
-  SendTo(peer, Packet{.type = PacketType::Refused, .gameVersion = kVersion, .reason = reason});
+  SendTo(peer, Packet{.type = PacketType::Refused,
+                      .protocol = peer.protocol,
+                      .gameVersion = kVersion,
+                      .reason = reason});
   enet_peer_disconnect_later(peer.peer, 0);
 }
 
@@ -295,8 +324,9 @@ void NetHost::SendTo(Peer& peer, const Packet& p) {
   if (enet_peer_send(peer.peer, 0, packet) != 0) enet_packet_destroy(packet);
   if (p.type != PacketType::Journal) return;
   // A lost datagram of the reliable channel holds up every later one until it is sent again
-  // (a round trip and more); an unsequenced copy alongside usually gets through meanwhile, and
-  // the joiner takes whichever comes first.
+  // (a round trip and more); an unsequenced copy in a datagram of its own usually gets through
+  // meanwhile, and the joiner takes whichever comes first.
+  enet_host_flush(host_);
   packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNSEQUENCED);
   if (enet_peer_send(peer.peer, 1, packet) != 0) enet_packet_destroy(packet);
 }
@@ -308,11 +338,14 @@ void NetHost::Send(uint64_t nowMs) {
   if (hash) lastHashMs_ = nowMs;
   for (Peer& p : peers_) {
     if (!p.welcomed || (records.empty() && !hash)) continue;
+    int32_t early = std::min(p.earlyNow, p.earlyBefore);
     SendTo(p, Packet{.type = PacketType::Journal,
                      .sequence = p.sent++,
                      .bytes = records,
                      .hasHash = hash,
-                     .hash = hash ? StateHash(game_) : 0});
+                     .hash = hash ? StateHash(game_) : 0,
+                     .hasEarly = early != kNotEarly,
+                     .keysEarlyMs = early != kNotEarly ? early : 0});
   }
   if (hash) ++hashes_;
   enet_host_flush(host_);

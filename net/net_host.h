@@ -101,8 +101,15 @@ class NetHost {
     uint32_t sent = 0;      // journal packets sent
     uint64_t windowMs = 0;  // the second packets are counted in
     int inWindow = 0;
-    uint64_t deadlineMs = 0;  // let go unless it says hello, or sends keys, by then
+    uint64_t deadlineMs = 0;          // let go unless it says hello, or sends keys, by then
+    uint8_t protocol = kNetProtocol;  // its hello's
+    // How early its keys reached the samples they were for (ms, the least of each half
+    // second; kNotEarly: no keys for a sample then).
+    uint64_t earlySinceMs = 0;
+    int32_t earlyNow = kNotEarly, earlyBefore = kNotEarly;
   };
+  static constexpr int32_t kNotEarly = INT32_MAX;
+  void NoteEarly(Peer& peer, int64_t earlyMs, uint64_t nowMs);
   Peer* Find(ENetPeer* peer);
   void Handle(Peer& peer, const ENetPacket& packet, uint64_t nowMs);
   // Answers the hellos: a hello that finds no place free waits while a place is held by a

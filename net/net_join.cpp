@@ -142,21 +142,32 @@ void NetJoin::Receive(uint64_t nowMs) {
   if (!connected_ && nowMs >= startMs_ + kConnectMs) End(NetWhy::NoAnswer);
   if (!welcomed_ && nowMs >= startMs_ + kWelcomeMs) End(NetWhy::NoAnswer);
   if (welcomed_ && nowMs >= lastNewsMs_ + kQuietHostMs) End(NetWhy::HostLeft);
+  if (gapSinceMs_ && nowMs >= gapSinceMs_ + kLongestGapMs) {
+    End(NetWhy::Broken, "a packet of the journal did not come");
+  }
   enet_host_flush(host_);
 }
 
 // Each journal packet comes twice, reliably and as a copy that may be lost or come first; they
-// are handed on once each, by sequence.
+// are handed on once each, by sequence. Every new one says the host is there, also one that
+// must wait for a packet before it: when both copies of a packet are lost, the reliable one
+// comes again, and the later packets go on coming meanwhile.
 void NetJoin::TakeJournal(Packet p, uint64_t nowMs) {
   if (p.sequence < nextJournal_ || early_.count(p.sequence)) return;  // the other copy
-  earlyBytes_ += p.bytes.size();
+  lastNewsMs_ = nowMs;
+  earlyBytes_ += p.bytes.size() + kHeldPacketBytes;
   early_.emplace(p.sequence, std::move(p));
+  const uint32_t first = nextJournal_;
   for (auto it = early_.begin(); it != early_.end() && it->first == nextJournal_;) {
-    earlyBytes_ -= it->second.bytes.size();
+    earlyBytes_ -= it->second.bytes.size() + kHeldPacketBytes;
     arrived_.push_back(std::move(it->second));
     it = early_.erase(it);
     ++nextJournal_;
-    lastNewsMs_ = nowMs;
+  }
+  if (early_.empty()) {
+    gapSinceMs_ = 0;
+  } else if (!gapSinceMs_ || nextJournal_ != first) {
+    gapSinceMs_ = nowMs;
   }
   // The reliable copy of the first is far behind: the link, or the host, is broken.
   if (earlyBytes_ > kMostEarlyBytes) End(NetWhy::Broken, "too much of the journal ahead of a gap");
@@ -166,18 +177,38 @@ uint32_t NetJoin::RoundTripMs() const {
   return peer_ ? peer_->roundTripTime : 0;
 }
 
-void NetJoin::SendWishes(const std::vector<uint8_t>& bitsPerPlace) {
+uint32_t NetJoin::RoundTripVarianceMs() const {
+  return peer_ ? peer_->roundTripTimeVariance : 0;
+}
+
+void NetJoin::SendWishes(const std::vector<uint8_t>& bitsPerPlace, uint64_t sampleMs) {
   if (!welcomed_ || ended_ || Watching()) return;
-  Packet keys{.type = PacketType::Keys, .sequence = ++keySequence_};
+  Packet keys{.type = PacketType::Keys, .sampleMs = sampleMs};
   size_t i = 0;
   for (uint8_t place = 0; place < kPlaces && i < bitsPerPlace.size(); ++place) {
     if (places_ & (1 << place)) keys.wishes.emplace_back(place, bitsPerPlace[i++] & kWishBits);
   }
-  std::vector<uint8_t> bytes = Encode(keys);
-  bytesOut_ += bytes.size();
-  // Only the newest wishes matter: a lost packet is not sent again, the next sample replaces it.
-  enet_peer_send(peer_, 1, enet_packet_create(bytes.data(), bytes.size(), 0));
-  enet_host_flush(host_);
+  if (sampleMs) {
+    for (const auto& [earlierMs, bits] : samples_) {
+      if (earlierMs < sampleMs && sampleMs - earlierMs <= 2 * kMostLeadMs &&
+          bits.size() == keys.wishes.size()) {
+        keys.earlier.push_back({static_cast<uint32_t>(sampleMs - earlierMs), bits});
+      }
+    }
+    std::vector<uint8_t> sent;
+    for (auto [place, bits] : keys.wishes) sent.push_back(bits);
+    samples_.emplace_front(sampleMs, std::move(sent));
+    if (samples_.size() > kRepeatedSamples) samples_.pop_back();
+  }
+  // Lost keys are not sent again: a copy, and the next packets' repeats, make up for them.
+  for (int copy = 0; copy < (sampleMs ? 2 : 1); ++copy) {
+    keys.sequence = ++keySequence_;
+    std::vector<uint8_t> bytes = Encode(keys);
+    bytesOut_ += bytes.size();
+    enet_peer_send(peer_, 1, enet_packet_create(bytes.data(), bytes.size(), 0));
+    // Each copy a datagram of its own.
+    enet_host_flush(host_);
+  }
 }
 
 }  // namespace tillo

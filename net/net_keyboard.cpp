@@ -7,6 +7,28 @@ void NetKeyboard::SetWishes(int place, uint8_t bits) {
   pending_[place] |= bits;
 }
 
+void NetKeyboard::SetSampleWishes(int place, uint64_t sampleMs, uint8_t bits) {
+  auto& slots = waiting_[place];
+  SampleWishes* slot = &slots[0];
+  for (SampleWishes& s : slots) {
+    if (s.sampleMs == sampleMs) {
+      slot = &s;
+      break;
+    }
+    if (s.sampleMs < slot->sampleMs) slot = &s;
+  }
+  *slot = {sampleMs, bits};
+}
+
+uint8_t NetKeyboard::Wishes(int place) const {
+  if (sampleMs_) {
+    for (const SampleWishes& s : waiting_[place]) {
+      if (s.sampleMs == sampleMs_) return s.bits;
+    }
+  }
+  return latest_[place] | pending_[place];
+}
+
 // In a round, a key shared by a local and a remote place answers both; a key only remote
 // places use never answers the host's own keyboard, so the host cannot steer a joined player's
 // figure. Menus, the round set-up and the editor belong to the host: there every key reads its
@@ -23,7 +45,7 @@ int16_t NetKeyboard::GetKeyState(int virtualKey) {
         local = true;
       } else {
         remote = true;
-        if ((latest_[p] | pending_[p]) & (1 << k)) remoteDown = true;
+        if (Wishes(p) & (1 << k)) remoteDown = true;
       }
     }
   }

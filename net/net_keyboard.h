@@ -23,16 +23,26 @@ class NetKeyboard : public KeyboardRelay {
   // seen once counts until the next sample has read it, so a short press on a machine whose
   // samples fall between the host's is not lost.
   void SetWishes(int place, uint8_t bits);
+  // The wishes a machine that runs ahead read for the host's sample at `sampleMs` (host clock).
+  // They wait for that sample, which reads them instead of the latest ones; a few samples are
+  // kept per place (the furthest ahead a machine may run), the oldest make room.
+  void SetSampleWishes(int place, uint64_t sampleMs, uint8_t bits);
+  // The host's sample at `sampleMs` reads the keys next (until SampleDone).
+  void BeginSample(uint64_t sampleMs) { sampleMs_ = sampleMs; }
   // A machine elsewhere plays `place` from now on.
   void Hold(int place) { held_[place] = true; }
   // Freed places read as up until someone takes them.
   void Free(int place) {
     latest_[place] = pending_[place] = 0;
+    waiting_[place] = {};
     held_[place] = false;
   }
   bool Held(int place) const { return held_[place]; }
   // The host's sample has read the keys: the latched wishes are spent.
-  void SampleDone() { pending_ = {}; }
+  void SampleDone() {
+    pending_ = {};
+    sampleMs_ = 0;
+  }
 
   int16_t GetKeyState(int virtualKey) override;
 
@@ -41,6 +51,14 @@ class NetKeyboard : public KeyboardRelay {
   int localPlaces_ = kPlayers;
   std::array<uint8_t, kPlayers> latest_{}, pending_{};
   std::array<bool, kPlayers> held_{};
+  struct SampleWishes {
+    uint64_t sampleMs = 0;  // 0: an empty slot
+    uint8_t bits = 0;
+  };
+  static constexpr size_t kWaitingSamples = 8;  // 960 ms of samples: past the furthest lead
+  std::array<std::array<SampleWishes, kWaitingSamples>, kPlayers> waiting_{};
+  uint64_t sampleMs_ = 0;  // the sample reading the keys now, 0 outside one
+  uint8_t Wishes(int place) const;
 };
 
 }  // namespace tillo

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/frame.h"
 #include "core/startup.h"
 #include "frontend/options_file.h"
 #include "frontend/settings_file.h"
@@ -20,6 +21,7 @@ namespace {
 // The joined machine's window takes the host's records this often (ms): the sooner a step is
 // replayed, the sooner the player sees it.
 constexpr uint32_t kServiceMs = 10;
+constexpr uint64_t kKeepLeadEveryMs = 500;  // the host's figure changes each half second
 constexpr uint64_t kNewsMs = 4000;
 // px: news at the foot of the screen, the places inside the round set-up's panel
 constexpr int kNewsLeft = 8, kNewsTop = 440;
@@ -66,8 +68,8 @@ std::string Said(NetWhy why, const std::string& detail, bool german) {
       static_assert(kMostMachines == 8, "the texts name the number");
       return std::string(Text(german, WatchText::Crowded));
     case NetWhy::Version:
-      return german ? "Der Host hat Version " + detail + ", hier läuft " + kVersion + "."
-                    : "The host runs version " + detail + ", this is " + kVersion + ".";
+      return german ? "Der Host hat Tillo " + detail + ", hier läuft Tillo " + kVersion + "."
+                    : "The host runs Tillo " + detail + ", this is Tillo " + kVersion + ".";
     case NetWhy::HostLeft:
       return german ? "Der Host hat das Spiel verlassen." : "The host has left.";
     case NetWhy::Broken:
@@ -91,7 +93,7 @@ std::string Told(const NetNews& n, bool german) {
     case NetNews::Left:
       return n.machine + (german ? " ist gegangen." : " left.");
     case NetNews::RefusedVersion:
-      return n.machine + (german ? " abgewiesen: Version " : " refused: version ") + n.detail;
+      return n.machine + (german ? " abgewiesen: Tillo " : " refused: Tillo ") + n.detail;
     case NetNews::RefusedFull:
       return n.machine +
              (german ? " abgewiesen: das Spiel ist voll." : " refused: the game is full.");
@@ -228,7 +230,7 @@ void NetSession::OnKeyDown(uint16_t virtualKey) {
       muted_ = !muted_;
       SetVolumes(real_.sound, OwnLoudness());
     }
-    SendSample();
+    if (!predicting_) SendSample();
     return;
   }
   // A replay here would stop the host's game for every machine.
@@ -304,26 +306,132 @@ void NetSession::StartJoin() {
 // replayed, each hash is checked.
 void NetSession::JoinTick(TimerId id) {
   uint64_t now = real_.form.NowMs();
-  if (id == TimerId::SchrittTimer) SendSample();
+  // While the round is predicted, its samples send the keys.
+  if (id == TimerId::SchrittTimer && !predicting_) SendSample();
   join_->Receive(now);
   std::deque<Packet>& arrived = join_->Arrived();
+  bool confirmed = false;
   while (join_ && !arrived.empty()) {
     Packet p = std::move(arrived.front());
     arrived.pop_front();
     if (p.type == PacketType::Welcome) {
       if (!StartReplay(p.bytes)) return;
+      confirmed = true;
     } else if (p.type == PacketType::Journal) {
-      if (!replay_->Feed(p.bytes)) return Leave(NetWhy::Broken, replay_->error());
+      gate_->HoldEffects(replay_.get(), prediction_->playedMs());
+      if (!replay_->Feed(p.bytes, [this] { AfterConfirmedEvent(); })) {
+        return Leave(NetWhy::Broken, replay_->error());
+      }
       if (p.hasHash && StateHash(replay_->game()) != p.hash) return Leave(NetWhy::Mismatch);
       hashChecks_ += p.hasHash;
+      if (p.hasEarly) KeepLead(p.keysEarlyMs, now);
+      confirmed = true;
     }
   }
   if (join_->Ended()) return Leave(join_->why(), join_->detail());
+  if (replay_) Predict(now, confirmed);
   JoinNews();
+}
+
+void NetSession::AfterConfirmedEvent() {
+  const Game& g = replay_->game();
+  std::optional<TimerId> tick = replay_->LastTick();
+  if (!tick) return;
+  if ((*tick == TimerId::FrameTimer || *tick == TimerId::BombenTimer) &&
+      replay_->NowMs() <= prediction_->playedMs()) {
+    heldCues_.insert(heldCues_.end(), g.cues.sounds.begin(), g.cues.sounds.end());
+  }
+  if (*tick == TimerId::SchrittTimer && InRound(g)) {
+    for (int p = 0; p < kPlaces; ++p) {
+      const TPlayer& player = g.Players[p];
+      bool wishes[kKeysPerPlayer] = {player.WantLeft, player.WantRight, player.WantUp,
+                                     player.WantDown, player.WantBomb};
+      uint8_t bits = 0;
+      for (int k = 0; k < kKeysPerPlayer; ++k) bits |= wishes[k] << k;
+      prediction_->Seen(p, bits);
+    }
+  }
+}
+
+void NetSession::Predict(uint64_t nowMs, bool confirmed) {
+  const Game& c = replay_->game();
+  uint64_t confirmedMs = replay_->NowMs();
+  if (confirmed) {
+    prediction_->Confirm(c, replay_->timers(), confirmedMs, heldCues_);
+    heldCues_.clear();
+  }
+  auto play = [this](const SoundCue& cue) { PlayCue(hostCues_, cue); };
+  // A watcher has no figure of its own to answer sooner: it shows the host's picture, which no
+  // late key of another machine can correct.
+  predicting_ = InRound(c) && !join_->Watching();
+  if (!predicting_) {
+    // Sounds a confirmed state added late still play, the round's last ones too.
+    prediction_->RunTo(prediction_->nowMs(), nullptr, play);
+    gate_->Close(false);
+    return;
+  }
+  if (!leadSet_) {
+    // The host's clock here now is the confirmed state's plus half a round trip at most; the
+    // keys take another half to get there, and wait up to a window's service here.
+    leadMs_ = static_cast<int64_t>(confirmedMs) - static_cast<int64_t>(nowMs) +
+              join_->RoundTripMs() + kServiceMs + JitterRoomMs();
+    leadSet_ = true;
+  }
+  aheadMs_ = std::max(
+      {aheadMs_, confirmedMs, static_cast<uint64_t>(std::max<int64_t>(0, nowMs + leadMs_))});
+  // Past the bound the run stops there, so the work stays bounded; the keys of the samples
+  // beyond are read and sent all the same, or they would come late and the lead grow further.
+  uint64_t until = std::min(aheadMs_, confirmedMs + kMostLeadMs);
+  // A sample the run reaches well after its time (as when a round's prediction starts) is past
+  // on the host too: its wishes go out as the latest, not for that sample, so that they do not
+  // count as late and push the lead.
+  auto readOwn = [this](uint64_t sampleMs) {
+    std::vector<uint8_t> wishes = ReadOwnWishes();
+    join_->SendWishes(wishes, sampleMs + 2 * kServiceMs >= aheadMs_ ? sampleMs : 0);
+    return wishes;
+  };
+  bool framed = prediction_->RunTo(until, readOwn, play);
+  prediction_->ReadAhead(aheadMs_, readOwn);
+  predicting_ = aheadMs_ <= confirmedMs + kMostLeadMs;
+  gate_->Close(predicting_);
+  if (predicting_ && framed) {
+    Screen screen{overlay_, real_.images, real_.canvas};
+    DrawFrame(prediction_->state(), screen, prediction_->lastFrameCues());
+  }
+}
+
+// The host says how early the keys came, at the least over the last second, at most each half
+// second (what it says lags a round trip and its second behind). It takes packets only at its
+// timers' ticks, so keys that came between the tick before a sample and the sample count 0 ms
+// early. Keys too late cost a correction, keys too early only show the other figures further
+// ahead: late ones move the lead at once, with room for the line's jitter; early ones beyond
+// that room half the way.
+void NetSession::KeepLead(int32_t keysEarlyMs, uint64_t nowMs) {
+  if (!leadSet_ || nowMs < leadKeptMs_ + kKeepLeadEveryMs) return;
+  leadKeptMs_ = nowMs;
+  const int64_t early = keysEarlyMs, room = JitterRoomMs();
+  if (early < 0) {
+    leadMs_ += kServiceMs + room - early;
+  } else if (early > room) {
+    leadMs_ -= (early - room) / 2;
+  }
+}
+
+int64_t NetSession::JitterRoomMs() const {
+  return 2 * int64_t{join_->RoundTripVarianceMs()};
+}
+
+const GameState& NetSession::Shown() const {
+  if (predicting_) return prediction_->state();
+  return replay_->game();
 }
 
 void NetSession::SendSample() {
   if (join_->Watching()) return;
+  join_->SendWishes(ReadOwnWishes());
+}
+
+std::vector<uint8_t> NetSession::ReadOwnWishes() {
   std::vector<uint8_t> wishes;
   for (int set = 0; set < row_.LocalSets; ++set) {
     uint8_t bits = 0;
@@ -336,7 +444,7 @@ void NetSession::SendSample() {
   // A tap between two of this machine's samples goes out with the next, as the host would
   // take it from its own keyboard.
   real_.keyboard.Sampled(replay_ && replay_->game().Options.ResponsiveKeys);
-  join_->SendWishes(wishes);
+  return wishes;
 }
 
 bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
@@ -346,8 +454,9 @@ bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
     return false;
   }
   real_.form.SetCursor(Cursor::crNone);
-  replay_ =
-      std::make_unique<Replayer>(ReplayOutputs{overlay_, real_.images, real_.canvas, hostCues_});
+  gate_ = std::make_unique<ReplayGate>(overlay_, real_.images, real_.canvas, hostCues_);
+  replay_ = std::make_unique<Replayer>(ReplayOutputs{*gate_, *gate_, *gate_, *gate_});
+  prediction_ = std::make_unique<Prediction>(join_->Places());
   std::string error = AddPictures(real_.images);
   if (!error.empty() || !replay_->BeginLive(header)) {
     Leave(NetWhy::Broken, error.empty() ? replay_->error() : error);
@@ -369,6 +478,11 @@ void NetSession::Leave(NetWhy why, std::string detail) {
     // A welcome that did not fit leaves a replay without a game, and no sounds to close.
     if (std::exchange(sounds_, false)) CloseSounds(replay_->game());
     replay_.reset();
+    prediction_.reset();
+    gate_.reset();
+    heldCues_.clear();
+    predicting_ = leadSet_ = false;
+    aheadMs_ = leadKeptMs_ = 0;
     real_.images.Free();
     real_.display.Free();
     if (backToSettings_) backToSettings_();

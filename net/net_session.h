@@ -16,6 +16,7 @@
 #include "net/net_host.h"
 #include "net/net_join.h"
 #include "net/net_overlay.h"
+#include "net/prediction.h"
 #include "platform/event_relay.h"
 
 namespace tillo {
@@ -57,6 +58,10 @@ class NetSession : public EventRelay {
   // For tests and the benchmark: the live replay of a joined machine, its hash checks, the
   // ends of both sides.
   const Replayer* replay() const { return replay_.get(); }
+  // What a joined machine's screen shows: the predicted round while it is predicted, else the
+  // host's confirmed game. Only while a replay runs.
+  const GameState& Shown() const;
+  const Prediction* prediction() const { return prediction_.get(); }
   uint64_t HashChecks() const { return hashChecks_; }
   NetHost* host() { return host_.get(); }
   NetJoin* join() { return join_.get(); }
@@ -80,6 +85,16 @@ class NetSession : public EventRelay {
   void StartJoin();
   void JoinTick(TimerId id);
   void SendSample();
+  // This machine's places' wishes as its keys are now (the latch spent).
+  std::vector<uint8_t> ReadOwnWishes();
+  // After each event of the host's journal: the sounds held back, the others' wishes.
+  void AfterConfirmedEvent();
+  // Runs the prediction on to where the host will be when this machine's keys reach it, and
+  // draws it; past kMostLeadMs ahead of the confirmed state the host's picture shows.
+  void Predict(uint64_t nowMs, bool confirmed);
+  void KeepLead(int32_t keysEarlyMs, uint64_t nowMs);
+  // How much earlier than just in time the keys should come: the line's jitter (ms).
+  int64_t JitterRoomMs() const;
   bool StartReplay(const std::vector<uint8_t>& header);
   // `detail` by value: it often lives in the replay or link being let go here.
   void Leave(NetWhy why, std::string detail = "");
@@ -100,7 +115,15 @@ class NetSession : public EventRelay {
   bool muted_ = false;
   std::unique_ptr<NetHost> host_;
   std::unique_ptr<NetJoin> join_;
+  std::unique_ptr<ReplayGate> gate_;
   std::unique_ptr<Replayer> replay_;
+  std::unique_ptr<Prediction> prediction_;
+  std::vector<SoundCue> heldCues_;  // the confirmed game's, held back since the last Confirm
+  bool predicting_ = false;         // the screen shows the prediction
+  // The predicted host clock is this machine's clock plus the lead (ms), never going back.
+  bool leadSet_ = false;
+  int64_t leadMs_ = 0;
+  uint64_t aheadMs_ = 0, leadKeptMs_ = 0;
   std::unique_ptr<GameBrowser> browser_;  // while the list of games is open
   std::vector<std::string> searchAt_;
   std::function<void()> backToSettings_;

@@ -157,6 +157,13 @@ TEST(NetHostileHost, AJoinerFacingAFakeHostEndsWithAMessageInTime) {
          if (tick > 0) h.Send(Journal(tick, std::vector<uint8_t>(32 * 1024, 1)));
        },
        NetWhy::Broken, 1000},
+      // Packets behind a gap say the host is there, but the gap must close within its time.
+      {"small journal packets after a gap",
+       [&](RawPeer& h, int tick) {
+         if (tick == 0) h.Send(Welcome(header));
+         if (tick > 0) h.Send(Journal(tick, {1}));
+       },
+       NetWhy::Broken, kLongestGapMs + 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +190,39 @@ TEST(NetHostileHost, AJoinerFacingAFakeHostEndsWithAMessageInTime) {
     if (!row) continue;
     EXPECT_FALSE(row->Message.empty());
     EXPECT_TRUE(row->Enabled);
+  }
+}
+
+// A host of the previous protocol answers in it; the joined machine names that host's version.
+TEST(NetHostileHost, ARefusalNamesTheHostsVersionInThePlayersLanguage) {
+  struct Case {
+    uint8_t language;
+    const char* said;
+  } cases[] = {
+      {0, "Der Host hat Tillo 0.56, hier läuft Tillo "},
+      {1, "The host runs Tillo 0.56, this is Tillo "},
+  };
+  for (const Case& c : cases) {
+    RawPeer fake;
+    TempDir dir;
+    Machine joiner(dir.path());
+    joiner.game.Language = c.language;
+    joiner.net.Preset(kNetJoin, fake.Address());
+    joiner.net.OnButtonClick(1);
+    for (int i = 0; i < 500 && joiner.net.join(); ++i) {
+      fake.Service(true);
+      if (fake.Heard(PacketType::Hello)) {
+        fake.Send(Packet{.type = PacketType::Refused,
+                         .protocol = kNetProtocol - 1,
+                         .gameVersion = "0.56",
+                         .reason = RefuseReason::Version});
+      }
+      joiner.Advance(10);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(joiner.net.ended(), NetWhy::Version);
+    ASSERT_NE(joiner.net.Network(), nullptr);
+    EXPECT_EQ(joiner.net.Network()->Message, c.said + std::string(kVersion) + ".");
   }
 }
 
@@ -422,6 +462,70 @@ TEST_F(NetHostileJoiner, KeysForAnotherMachinesPlaceAreDropped) {
   Service(cheat, 50);
   EXPECT_EQ(host.net.host()->Dropped(), dropped + 1);
   EXPECT_TRUE(down(1));
+}
+
+// A machine of the previous protocol is refused in its own protocol, with this version's name,
+// and takes no place.
+TEST_F(NetHostileJoiner, AMachineOfTheLastProtocolIsToldWhichVersionRunsHere) {
+  StartHost(1);
+  std::vector<std::unique_ptr<RawPeer>> old;
+  old.push_back(std::make_unique<RawPeer>());
+  RawPeer& o = *old[0];
+  o.Connect(Port());
+  for (int i = 0; i < 200 && !o.connected; ++i) Service(old, 10);
+  o.Send(Packet{.type = PacketType::Hello,
+                .protocol = kNetProtocol - 1,
+                .gameVersion = "0.56",
+                .localSets = 1});
+  for (int i = 0; i < 200 && !o.Heard(PacketType::Refused); ++i) Service(old, 10);
+  ASSERT_TRUE(o.Heard(PacketType::Refused));
+  const Packet& refusal = o.heard.back();
+  EXPECT_EQ(refusal.protocol, kNetProtocol - 1);
+  EXPECT_EQ(refusal.reason, RefuseReason::Version);
+  EXPECT_EQ(refusal.gameVersion, kVersion);
+  EXPECT_EQ(host.net.host()->Holders()[1], "");
+}
+
+// Keys for samples far ahead of the host's clock are not kept for them: a hostile machine cannot
+// make the host hold wishes for samples that never come. Its latest wishes still act, as any
+// machine's do.
+TEST_F(NetHostileJoiner, KeysForSamplesFarAheadAreNotKeptForThem) {
+  StartHost(1);
+  std::vector<std::unique_ptr<RawPeer>> cheat;
+  cheat.push_back(std::make_unique<RawPeer>());
+  RawPeer& c = *cheat[0];
+  c.Connect(Port());
+  for (int i = 0; i < 200 && !c.connected; ++i) Service(cheat, 10);
+  c.Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
+  uint32_t sequence = 0;
+  auto keys = [&](uint64_t sampleMs, uint8_t bits) {
+    c.Send(Packet{.type = PacketType::Keys,
+                  .sequence = ++sequence,
+                  .wishes = {{1, bits}},
+                  .sampleMs = sampleMs});
+  };
+  for (int i = 0; i < 3000 && host.game.GameScreen != scrPlay; ++i) {
+    HostKeys();
+    if (i % 10 == 0) keys(0, 0);
+    Service(cheat, 10);
+  }
+  ASSERT_EQ(host.game.GameScreen, scrPlay);
+  host.devices.keysDown.clear();
+  // The host's next sample, and one beyond any lead: left for the first, bomb for the second.
+  const Timers::Timer& sampler = host.devices.timers().Get(TimerId::SchrittTimer);
+  const uint64_t next = sampler.dueMs, far = next + 2 * kMostLeadMs + sampler.intervalMs;
+  uint64_t dropped = host.net.host()->Dropped();
+  keys(far, 0b10000);
+  keys(next, 0b00001);
+  keys(0, 0);          // the latest: nothing
+  Service(cheat, 50);  // the host takes packets at its timers' ticks
+  EXPECT_EQ(host.net.host()->Dropped(), dropped);
+  host.keys.BeginSample(next);
+  EXPECT_TRUE(host.keys.GetKeyState(host.game.Players[1].Keys[0]) & 0x8000);
+  host.keys.SampleDone();
+  host.keys.BeginSample(far);
+  EXPECT_FALSE(host.keys.GetKeyState(host.game.Players[1].Keys[4]) & 0x8000);
+  host.keys.SampleDone();
 }
 
 }  // namespace

@@ -27,17 +27,37 @@ TEST(NetPackets, EachTypeReadsBackOnItsSide) {
   Packet watching{.type = PacketType::Welcome, .places = 0, .bytes = {1, 2, 3}};
   Packet crowded{
       .type = PacketType::Refused, .gameVersion = "0.55", .reason = RefuseReason::Crowded};
-  for (const Packet& p : {keys, hello, watch}) {
+  Packet timedKeys{.type = PacketType::Keys,
+                   .sequence = 301,
+                   .wishes = {{1, 0x01}, {2, 0x10}},
+                   .sampleMs = 86'400'013,
+                   .earlier = {{120, {0x02, 0}}, {240, {0, 0x1F}}, {800, {0x04, 0x08}}}};
+  Packet early{.type = PacketType::Journal,
+               .sequence = 9,
+               .bytes = {2, 40, 0},
+               .hasEarly = true,
+               .keysEarlyMs = -37};
+  // Another protocol's hello must be read to be answered, and the answer in its protocol.
+  Packet oldHello{.type = PacketType::Hello, .protocol = 1, .gameVersion = "0.56", .localSets = 1};
+  Packet oldRefusal{.type = PacketType::Refused, .protocol = 1, .gameVersion = "0.57"};
+  for (const Packet& p : {keys, hello, watch, timedKeys, oldHello}) {
     auto got = Decode(Encode(p), true);
     ASSERT_TRUE(got) << int(p.type);
+    EXPECT_EQ(got->protocol, p.protocol);
     EXPECT_EQ(got->sequence, p.sequence);
     EXPECT_EQ(got->wishes, p.wishes);
+    EXPECT_EQ(got->sampleMs, p.sampleMs);
+    EXPECT_EQ(got->earlier, p.earlier);
     EXPECT_EQ(got->localSets, p.localSets);
     EXPECT_FALSE(Decode(Encode(p), false)) << "a host's packet type read by a joiner";
   }
-  for (const Packet& p : {journal, welcome, hash, refused, watching, crowded}) {
+  for (const Packet& p : {journal, welcome, hash, refused, watching, crowded, early, oldRefusal}) {
     auto got = Decode(Encode(p), false);
     ASSERT_TRUE(got) << int(p.type);
+    EXPECT_EQ(got->protocol, p.protocol);
+    EXPECT_EQ(Encode(p)[0], p.protocol);
+    EXPECT_EQ(got->hasEarly, p.hasEarly);
+    EXPECT_EQ(got->keysEarlyMs, p.keysEarlyMs);
     EXPECT_EQ(got->bytes, p.bytes);
     EXPECT_EQ(got->places, p.places);
     EXPECT_EQ(got->sequence, p.sequence);
@@ -59,32 +79,59 @@ TEST(NetPackets, BadPacketsAreDropped) {
       {"empty", {}, true},
       {"protocol byte only", Raw({kNetProtocol}), true},
       {"other protocol", Raw({kNetProtocol + 1, 4, 1, 1, 0, 1}), true},
+      {"keys of the previous protocol", Raw({kNetProtocol - 1, 4, 1, 1, 0, 1}), true},
+      {"hello of protocol 0", Raw({0, 1, 4, '0', '.', '5', '6', 1}), true},
       {"unknown type", Raw({kNetProtocol, 6, 0}), false},
       {"type zero", Raw({kNetProtocol, 0}), false},
-      {"keys: place 4", Raw({kNetProtocol, 4, 1, 1, 4, 1}), true},
-      {"keys: wish bit 5", Raw({kNetProtocol, 4, 1, 1, 0, 0x20}), true},
-      {"keys: no places", Raw({kNetProtocol, 4, 1, 0}), true},
-      {"keys: five places", Raw({kNetProtocol, 4, 1, 5, 0, 0, 1, 0, 2, 0, 3, 0, 0, 0}), true},
-      {"keys: one place twice", Raw({kNetProtocol, 4, 1, 2, 2, 1, 2, 1}), true},
-      {"keys: cut short", Raw({kNetProtocol, 4, 1, 2, 0, 1}), true},
-      {"keys: trailing byte", Raw({kNetProtocol, 4, 1, 1, 0, 1, 0}), true},
-      {"keys: sequence over 32 bits", Raw({kNetProtocol, 4, 0x80, 0x80, 0x80, 0x80, 0x10, 1, 0, 1}),
-       true},
+      {"keys: place 4", Raw({kNetProtocol, 4, 1, 0, 1, 4, 1, 0}), true},
+      {"keys: wish bit 5", Raw({kNetProtocol, 4, 1, 0, 1, 0, 0x20, 0}), true},
+      {"keys: no places", Raw({kNetProtocol, 4, 1, 0, 0, 0}), true},
+      {"keys: five places", Raw({kNetProtocol, 4, 1, 0, 5, 0, 0, 1, 0, 2, 0, 3, 0, 0, 0, 0}), true},
+      {"keys: one place twice", Raw({kNetProtocol, 4, 1, 0, 2, 2, 1, 2, 1, 0}), true},
+      {"keys: cut short", Raw({kNetProtocol, 4, 1, 0, 2, 0, 1}), true},
+      {"keys: trailing byte", Raw({kNetProtocol, 4, 1, 0, 1, 0, 1, 0, 0}), true},
+      {"keys: sequence over 32 bits",
+       Raw({kNetProtocol, 4, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 1, 0, 1, 0}), true},
       {"keys: endless varint",
        Raw({kNetProtocol, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
        true},
       {"keys: oversized", tooLong, true},
+      {"keys: sample past the clock's range",
+       Raw({kNetProtocol, 4, 1, 0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 1, 0, 1, 0}), true},
+      {"keys: earlier wishes without a sample", Raw({kNetProtocol, 4, 1, 0, 1, 0, 1, 1, 120, 0}),
+       true},
+      {"keys: four earlier samples",
+       Raw({kNetProtocol, 4, 1, 0xE8, 0x07, 1, 0, 1, 4, 100, 0, 101, 0, 102, 0, 103, 0}), true},
+      {"keys: earlier samples not each further back",
+       Raw({kNetProtocol, 4, 1, 0xE8, 0x07, 1, 0, 1, 2, 120, 0, 120, 0}), true},
+      {"keys: an earlier sample beyond any lead",
+       Raw({kNetProtocol, 4, 1, 0xE8, 0x07, 1, 0, 1, 1, 0xA1, 0x06, 0}), true},
+      {"keys: an earlier sample before the clock's start",
+       Raw({kNetProtocol, 4, 1, 100, 1, 0, 1, 1, 120, 0}), true},
+      {"keys: earlier wish bit 5", Raw({kNetProtocol, 4, 1, 0xE8, 0x07, 1, 0, 1, 1, 120, 0x20}),
+       true},
+      {"keys: earlier wishes cut short",
+       Raw({kNetProtocol, 4, 1, 0xE8, 0x07, 2, 0, 1, 1, 1, 1, 120, 0}), true},
+      {"hello: no key sets", Raw({kNetProtocol, 1, 4, '0', '.', '5', '5', 0}), true},
       {"hello: five key sets", Raw({kNetProtocol, 1, 4, '0', '.', '5', '5', 5}), true},
       {"hello: string longer than the packet", Raw({kNetProtocol, 1, 100, '0', 1}), true},
       {"welcome: place bit 4", Raw({kNetProtocol, 2, 0x10, 1, 0}), false},
       {"refused: unknown reason", Raw({kNetProtocol, 3, 4, 0}), false},
       {"refused: reason zero", Raw({kNetProtocol, 3, 0, 0}), false},
-      {"journal: no records, no hash", Raw({kNetProtocol, 5, 0, 0, 0}), false},
-      {"journal: hash flag 2", Raw({kNetProtocol, 5, 0, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+      {"journal: no records, no hash", Raw({kNetProtocol, 5, 0, 0, 0, 0}), false},
+      {"journal: hash flag 2", Raw({kNetProtocol, 5, 0, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+       false},
       {"journal: hash of seven bytes", Raw({kNetProtocol, 5, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7}), false},
       {"journal: no hash flag", Raw({kNetProtocol, 5, 0, 1, 2}), false},
+      {"journal: early flag 2", Raw({kNetProtocol, 5, 0, 1, 2, 0, 2, 0}), false},
+      {"journal: early by more than a minute",
+       Raw({kNetProtocol, 5, 0, 1, 2, 0, 1, 0xC2, 0xA9, 0x07}), false},
   };
   for (const Case& c : cases) EXPECT_FALSE(Decode(c.bytes, c.toHost)) << c.name;
+  // The cases differ from packets that are read by the one fault they name.
+  EXPECT_TRUE(Decode(Raw({kNetProtocol, 4, 1, 0, 1, 0, 1, 0}), true));
+  EXPECT_TRUE(Decode(Raw({kNetProtocol, 4, 1, 0xE8, 0x07, 2, 0, 1, 1, 1, 1, 120, 0, 0x1F}), true));
+  EXPECT_TRUE(Decode(Raw({kNetProtocol, 5, 0, 1, 2, 0, 1, 0xC0, 0xA9, 0x07}), false));
 }
 
 TEST(NetPackets, AddressesSplitIntoNameAndPort) {
@@ -146,6 +193,34 @@ TEST_F(NetKeyboardTest, RemotePlacesAnswerTheirMachinesWishesOnly) {
   EXPECT_FALSE(Down(90)) << "place 3: nobody";
   keys.Free(1);
   EXPECT_FALSE(Down(37)) << "a freed place stands still";
+}
+
+// A machine running ahead sends its wishes before the host's sample they are for: they wait for
+// it, and the samples before it read the latest wishes as ever.
+TEST_F(NetKeyboardTest, WishesForASampleWaitForThatSample) {
+  keys.SetWishes(1, 0b00010);              // right, the newest untimed
+  keys.SetSampleWishes(1, 1240, 0b00001);  // left, two samples ahead
+  keys.SetSampleWishes(1, 1120, 0b00100);  // up, the next sample
+  keys.BeginSample(1000);
+  EXPECT_TRUE(Down(39)) << "a sample nobody sent wishes for reads the latest";
+  keys.SampleDone();
+  keys.BeginSample(1120);
+  EXPECT_TRUE(Down(38)) << "the next sample's up";
+  EXPECT_FALSE(Down(39)) << "and not the latest right";
+  keys.SampleDone();
+  keys.BeginSample(1240);
+  EXPECT_TRUE(Down(37));
+  EXPECT_FALSE(Down(38));
+  keys.SampleDone();
+  // Eight samples are kept per place; a ninth makes room by the oldest.
+  for (uint64_t s = 1; s <= 9; ++s) keys.SetSampleWishes(2, 2000 + 120 * s, 0b10000);
+  keys.BeginSample(2120);
+  EXPECT_FALSE(Down(65)) << "the oldest made room";
+  keys.SampleDone();
+  keys.BeginSample(3080);
+  EXPECT_TRUE(Down(65)) << "the newest was kept";
+  keys.Free(2);
+  EXPECT_FALSE(Down(65)) << "a freed place's waiting wishes go with it";
 }
 
 TEST_F(NetKeyboardTest, AShortPressCountsUntilASampleHasReadIt) {
