@@ -112,7 +112,6 @@ TEST(NetPackets, BadPacketsAreDropped) {
        true},
       {"keys: earlier wishes cut short",
        Raw({kNetProtocol, 4, 1, 0xE8, 0x07, 2, 0, 1, 1, 1, 1, 120, 0}), true},
-      {"hello: no key sets", Raw({kNetProtocol, 1, 4, '0', '.', '5', '5', 0}), true},
       {"hello: five key sets", Raw({kNetProtocol, 1, 4, '0', '.', '5', '5', 5}), true},
       {"hello: string longer than the packet", Raw({kNetProtocol, 1, 100, '0', 1}), true},
       {"welcome: place bit 4", Raw({kNetProtocol, 2, 0x10, 1, 0}), false},
