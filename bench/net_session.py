@@ -23,7 +23,6 @@ import subprocess
 import sys
 import time
 
-LEFT = 7  # the joined machine's end: the host has left (any other end is a failure)
 
 
 def free_port():
@@ -126,7 +125,8 @@ def main():
     if host.returncode != 0 or rounds < args.rounds:
         failures.append("the host played %d of %d rounds" % (rounds, args.rounds))
     all_delays, rtts = [], []
-    for n, j in enumerate(join_out, 1):
+    # A joined net_peer ends well (0) only when the host has left; any other end is a failure.
+    for n, (j, joiner) in enumerate(zip(join_out, joiners), 1):
         delays = [int(d) for d in j.get("delays_ms", "").split(",") if d]
         all_delays += delays
         rtt = int(j.get("rtt_ms", 0))
@@ -134,7 +134,7 @@ def main():
         print("joiner %d: %s hash checks, end %s (%s), delay median %s ms over %d steps, "
               "round trip %d ms" % (n, j.get("hash_checks"), j.get("ended"), j.get("message"),
                                     j.get("delay_median_ms"), len(delays), rtt))
-        if int(j.get("ended", -1)) != LEFT or int(j.get("hash_checks", 0)) == 0:
+        if joiner.returncode != 0 or int(j.get("hash_checks", 0)) == 0:
             failures.append("joiner %d: %s" % (n, j.get("message") or "no result"))
     for client, s in sorted(links.items()):
         secs = max(s["seconds"], 1e-3)
