@@ -248,6 +248,14 @@ TEST(NetHostileHost, EscapeCancelsAJoinThatWaits) {
 class NetHostileJoiner : public ::testing::Test, protected Session {
  protected:
   uint16_t Port() { return host.net.host()->Port(); }
+  // One raw machine connected to the host, its hello not sent yet.
+  std::vector<std::unique_ptr<RawPeer>> ConnectedPeer() {
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    peers.push_back(std::make_unique<RawPeer>());
+    peers[0]->Connect(Port());
+    for (int i = 0; i < 200 && !peers[0]->connected; ++i) Service(peers, 10);
+    return peers;
+  }
   void Service(std::vector<std::unique_ptr<RawPeer>>& peers, uint64_t ms) {
     for (uint64_t t = 0; t < ms; t += 10) {
       for (auto& p : peers) p->Service(false);
@@ -284,10 +292,7 @@ TEST_F(NetHostileJoiner, ConnectionsThatNeverSayHelloAreLetGo) {
 // A joined machine that said hello and then sends no keys is let go like one that left.
 TEST_F(NetHostileJoiner, AJoinedMachineThatFallsSilentIsLetGo) {
   StartHost(1);
-  std::vector<std::unique_ptr<RawPeer>> quiet;
-  quiet.push_back(std::make_unique<RawPeer>());
-  quiet[0]->Connect(Port());
-  for (int i = 0; i < 200 && !quiet[0]->connected; ++i) Service(quiet, 10);
+  std::vector<std::unique_ptr<RawPeer>> quiet = ConnectedPeer();
   quiet[0]->Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
   for (int i = 0; i < 200 && !quiet[0]->Heard(PacketType::Welcome); ++i) Service(quiet, 10);
   ASSERT_TRUE(quiet[0]->Heard(PacketType::Welcome));
@@ -300,11 +305,8 @@ TEST_F(NetHostileJoiner, AJoinedMachineThatFallsSilentIsLetGo) {
 // Its keys keep a joined machine's place; three seconds after its last, it has left.
 TEST_F(NetHostileJoiner, AJoinedMachineSilentAfterItsKeysIsLetGoAfterThreeSeconds) {
   StartHost(1);
-  std::vector<std::unique_ptr<RawPeer>> quiet;
-  quiet.push_back(std::make_unique<RawPeer>());
+  std::vector<std::unique_ptr<RawPeer>> quiet = ConnectedPeer();
   RawPeer& q = *quiet[0];
-  q.Connect(Port());
-  for (int i = 0; i < 200 && !q.connected; ++i) Service(quiet, 10);
   q.Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
   for (int i = 0; i < 200 && !q.Heard(PacketType::Welcome); ++i) Service(quiet, 10);
   ASSERT_TRUE(q.Heard(PacketType::Welcome));
@@ -433,11 +435,8 @@ TEST(NetStorm, AJoinFromAnotherAddressGetsInDuringAConnectionStorm) {
 // its own place's keys act.
 TEST_F(NetHostileJoiner, KeysForAnotherMachinesPlaceAreDropped) {
   StartHost(1);
-  std::vector<std::unique_ptr<RawPeer>> cheat;
-  cheat.push_back(std::make_unique<RawPeer>());
+  std::vector<std::unique_ptr<RawPeer>> cheat = ConnectedPeer();
   RawPeer& c = *cheat[0];
-  c.Connect(Port());
-  for (int i = 0; i < 200 && !c.connected; ++i) Service(cheat, 10);
   c.Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
   uint32_t sequence = 0;
   auto keys = [&](uint8_t place, uint8_t bits) {
@@ -468,11 +467,8 @@ TEST_F(NetHostileJoiner, KeysForAnotherMachinesPlaceAreDropped) {
 // and takes no place.
 TEST_F(NetHostileJoiner, AMachineOfTheLastProtocolIsToldWhichVersionRunsHere) {
   StartHost(1);
-  std::vector<std::unique_ptr<RawPeer>> old;
-  old.push_back(std::make_unique<RawPeer>());
+  std::vector<std::unique_ptr<RawPeer>> old = ConnectedPeer();
   RawPeer& o = *old[0];
-  o.Connect(Port());
-  for (int i = 0; i < 200 && !o.connected; ++i) Service(old, 10);
   o.Send(Packet{.type = PacketType::Hello,
                 .protocol = kNetProtocol - 1,
                 .gameVersion = "0.56",
@@ -491,11 +487,8 @@ TEST_F(NetHostileJoiner, AMachineOfTheLastProtocolIsToldWhichVersionRunsHere) {
 // machine's do.
 TEST_F(NetHostileJoiner, KeysForSamplesFarAheadAreNotKeptForThem) {
   StartHost(1);
-  std::vector<std::unique_ptr<RawPeer>> cheat;
-  cheat.push_back(std::make_unique<RawPeer>());
+  std::vector<std::unique_ptr<RawPeer>> cheat = ConnectedPeer();
   RawPeer& c = *cheat[0];
-  c.Connect(Port());
-  for (int i = 0; i < 200 && !c.connected; ++i) Service(cheat, 10);
   c.Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
   uint32_t sequence = 0;
   auto keys = [&](uint64_t sampleMs, uint8_t bits) {
