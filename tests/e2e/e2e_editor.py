@@ -5,9 +5,9 @@ the new level."""
 import os
 import time
 
-from harness import (Pictures, Session, cell_origin, check, confirm, game_dir_from_argv,
-                     is_menu, is_play, menu_selection, run_main, same_area, select_menu,
-                     settings_bytes, to_main_menu)
+from harness import (Pictures, Session, cell_origin, check, confirm, confirm_on_new_screen,
+                     game_dir_from_argv, is_menu, is_play, menu_selection, run_main, same_area,
+                     select_menu, settings_bytes, to_main_menu)
 
 COLUMNS, ROWS = 40, 28
 CRATE = (132, 8)  # palette: block code 1, drawn on the chosen floor
@@ -130,7 +130,7 @@ def test():
               % menu_selection(menu))
 
         # Play the new levels: Up held runs the level number to the last one, n + 1.
-        confirm(s)
+        confirm_on_new_screen(s)
         s.wait_screen(lambda im: pictures.setup_players(im) == 4, 10, "the round set-up")
         s.press("Up", hold=0.12 * (n + 1) + 1.0)
         s.release_gap()

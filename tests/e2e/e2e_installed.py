@@ -13,9 +13,9 @@ import sys
 import tempfile
 import time
 
-from harness import (SKIP, TOOLS, Pictures, Session, cell_origin, check, confirm, is_menu,
-                     is_play, is_settings_dialog, is_winner, run_main, same_area, select_menu,
-                     to_main_menu, FULLSCREEN_BOX)
+from harness import (SKIP, TOOLS, Pictures, Session, cell_origin, check, confirm,
+                     confirm_on_new_screen, is_menu, is_play, is_settings_dialog, is_winner,
+                     run_main, same_area, select_menu, to_main_menu, FULLSCREEN_BOX)
 
 NOBODY = 65534  # uid and gid of nobody / nogroup on Debian
 CRATE = (132, 8)  # the editor palette's crate
@@ -81,10 +81,7 @@ def play_self_bombing_round(s, pictures):
     s.wait_screen(is_play, 10, "the round")
     s.press("Control_R")
     s.wait_screen(is_winner, 10, "the winner screen")
-    # The confirm that started the round stays latched until the winner screen's first sample
-    # sees the keys up; a confirm inside that sample counts for nothing, as for a player.
-    time.sleep(0.5)
-    confirm(s)
+    confirm_on_new_screen(s)
     s.wait_screen(is_menu, 10, "the main menu after the round")
     s.release_gap()
 

@@ -8,8 +8,9 @@ import os
 import subprocess
 import time
 
-from harness import (Pictures, Session, check, confirm, field_is_drawn, game_dir_from_argv,
-                     is_black, is_play, is_text_white, run_main, settings_bytes, to_main_menu)
+from harness import (Pictures, Session, check, confirm, confirm_on_new_screen, field_is_drawn,
+                     game_dir_from_argv, is_black, is_play, is_text_white, run_main, settings_bytes,
+                     to_main_menu)
 
 OPTIONS = ("match=3\nlabels=on\ndeathbeat=on\npause=on\ntimelimit=60\n"
            "player1=easy\nplayer2=easy\nplayer3=easy\nplayer4=easy\n")
@@ -67,8 +68,7 @@ def test():
             winner = s.wait_screen(is_match_winner, 150, "the winner screen of round %d" % (rounds + 1))
             rounds += 1
             s.save_shot(winner, "winner-%d" % rounds)
-            time.sleep(0.5)
-            confirm(s)
+            confirm_on_new_screen(s)
             # The set-up has a field and a black heading too: it is told by its figures.
             after = s.wait_screen(lambda im: is_play(im) or pictures.setup_players(im) == 4, 10,
                                   "the next round or the set-up")

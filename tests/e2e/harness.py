@@ -698,6 +698,14 @@ def confirm(s, key="Return"):
     s.release_gap()
 
 
+def confirm_on_new_screen(s, key="Return"):
+    """A confirm on a screen just shown: the confirm that left the screen before stays latched
+    until the new screen's first sample sees the keys up, and a press inside that sample counts
+    for nothing, as it does for a player."""
+    time.sleep(0.5)
+    confirm(s, key)
+
+
 def to_main_menu(s, timeout=20):
     """From the settings dialog (windowed) through logo and title, skipped by confirms."""
     s.wait_screen(is_settings_dialog, timeout, "the settings dialog")
