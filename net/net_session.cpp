@@ -212,6 +212,13 @@ void NetSession::OnTimer(TimerId id) {
   }
   uint64_t now = real_.form.NowMs();
   host_->Receive(now);
+  if (id == TimerId::SchrittTimer) {
+    // A joined machine running ahead may have sent the keys of later samples already: this
+    // sample reads those meant for it. Its time on the sampler's grid (the tick may come late),
+    // as the joined machine's copy of the timers has it.
+    const Timers::Timer& sampler = real_.form.timers().Get(id);
+    keys_.BeginSample(sampler.dueMs - sampler.intervalMs);
+  }
   next().OnTimer(id);
   if (id == TimerId::SchrittTimer) keys_.SampleDone();
   // One packet a frame: the other ticks' records ride with the next frame's (at most 40 ms).

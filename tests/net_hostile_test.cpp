@@ -1,6 +1,6 @@
 // Peers that do not play by the rules: a fake host against a joining machine, and connections
 // against a host that never say hello or send keys for places they do not hold. They speak ENet
-// directly, so they can say anything.
+// directly, so they can say anything, also exactly what a test of the host's keys needs.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -519,6 +519,40 @@ TEST_F(NetHostileJoiner, KeysForSamplesFarAheadAreNotKeptForThem) {
   host.keys.BeginSample(far);
   EXPECT_FALSE(host.keys.GetKeyState(host.game.Players[1].Keys[4]) & 0x8000);
   host.keys.SampleDone();
+}
+
+// A joined machine that runs ahead sends the keys of a sample before the host has taken the
+// samples before it: each sample reads the keys meant for it, not the newest ones.
+TEST_F(NetHostileJoiner, EachSampleReadsTheKeysMeantForItNotTheNewest) {
+  StartHost(1);
+  std::vector<std::unique_ptr<RawPeer>> joined = ConnectedPeer();
+  RawPeer& j = *joined[0];
+  j.Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
+  uint32_t sequence = 0;
+  auto keys = [&](uint64_t sampleMs, uint8_t bits) {
+    j.Send(Packet{.type = PacketType::Keys,
+                  .sequence = ++sequence,
+                  .wishes = {{1, bits}},
+                  .sampleMs = sampleMs});
+  };
+  for (int i = 0; i < 3000 && host.game.GameScreen != scrPlay; ++i) {
+    HostKeys();
+    if (i % 10 == 0) keys(0, 0);
+    Service(joined, 10);
+  }
+  ASSERT_EQ(host.game.GameScreen, scrPlay);
+  host.devices.keysDown.clear();
+  const Timers::Timer& sampler = host.devices.timers().Get(TimerId::SchrittTimer);
+  const uint64_t first = sampler.dueMs, interval = sampler.intervalMs;
+  const uint64_t walks = first + 2 * interval;  // left is wished for this sample only
+  keys(first, 0);
+  keys(first + interval, 0);
+  keys(walks, 0b00001);
+  const int startX = host.game.Players[1].X;
+  while (host.devices.nowMs + 10 < walks) Service(joined, 10);
+  EXPECT_EQ(host.game.Players[1].X, startX) << "an earlier sample walked";
+  while (host.devices.nowMs < walks + interval / 2) Service(joined, 10);
+  EXPECT_EQ(host.game.Players[1].X, startX - 1) << "the sample meant did not walk";
 }
 
 }  // namespace
