@@ -92,13 +92,7 @@ class PredictedRound : public ::testing::Test, protected Session {
 TEST_F(PredictedRound, TheJoinedFigureStepsOnTheJoinedScreenBeforeTheHostHasTheKey) {
   ASSERT_NO_FATAL_FAILURE(StartRound());
   const int startX = joiner.net.Shown().Players[1].X;
-  joiner.devices.KeyDown(Left());
-  joiner.net.OnKeyDown(Left());
-  int waitedMs = 0;
-  while (joiner.net.Shown().Players[1].X == startX && waitedMs < 1000) {
-    Step();
-    ++waitedMs;
-  }
+  const int waitedMs = WalkLeft();
   EXPECT_EQ(joiner.net.Shown().Players[1].X, startX - 1);
   // A sample, a frame and the joined machine's window: never a round trip more.
   EXPECT_LE(waitedMs, 120 + 40 + 10);
