@@ -92,7 +92,7 @@ struct Blame {
       return true;
     };
     light(x * kRows + y, kCentre);
-    for (const Arm& a : kArms) RunArm(blocks, x, y, a, fireAt, light);
+    for (const Arm& a : kArms) RunArm(blocks, x, y, a, 0, fireAt, light);
   }
 
   void BeforeBombTick(const Game& g) {

@@ -57,6 +57,12 @@ const std::array<OptionDef, kOptionRows> kOptionDefs = {{
     {"editoraids", &GameOptions::EditorAids, {"Editorhilfen", "Editor aids"}, kOffOn},
     {"music", &GameOptions::Music, {"Musik", "Music"}, {}},
     {"effects", &GameOptions::Effects, {"Effekte", "Effects"}, {}},
+    // Rows are journaled by their index: a new one comes last.
+    {"rules",
+     &GameOptions::Rules,
+     {"Regeln", "Rules"},
+     {{"classic", 0, {"Klassisch", "Classic"}},
+      {"powerups", kRulesPowerUps, {"Extras", "Power-ups"}}}},
 }};
 
 // The value `text` names in row `def`, or nothing when the row does not know it.

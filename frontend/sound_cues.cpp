@@ -41,6 +41,9 @@ void OpenSounds(Sound& sound, const Loudness& loudness) {
 
 void SetVolumes(Game& g) {
   SetVolumes(g.platform.sound, LoudnessOf(g));
+  const Loudness loudness = LoudnessOf(g);
+  if (g.pickUpSoundOpen)
+    SetVolume(g.platform.sound, "PickUp", loudness.muted ? 0 : 10 * loudness.effects);
 }
 
 // The music's full volume is half the device's (500 of 1000), the effects' the whole.
@@ -54,12 +57,28 @@ void SetVolumes(Sound& sound, const Loudness& loudness) {
 void CloseSounds(Game& g) {
   Send(g, "Close Musik");
   for (const char* alias : kEffects) Send(g, std::string("Close ") + alias);
+  if (g.pickUpSoundOpen) Send(g, "Close PickUp");
+  g.pickUpSoundOpen = false;
+}
+
+// Opened at the first pick-up, not at start-up: a game that never plays with power-ups sends
+// the sound device what it always did.
+void PlayPickUp(Game& g) {
+  if (!g.pickUpSoundOpen) {
+    Send(g, "OPEN Sound/PickUp.mp3 ALIAS PickUp");
+    const Loudness loudness = LoudnessOf(g);
+    SetVolume(g.platform.sound, "PickUp", loudness.muted ? 0 : 10 * loudness.effects);
+    g.pickUpSoundOpen = true;
+  }
+  Send(g, "Play PickUp from 0");
 }
 
 void PlayCues(Game& g, const Cues& cues) {
   for (const SoundCue& cue : cues.sounds) {
     if (cue.kind == SoundCue::kExplosion) {
       Send(g, "Play Explosion from 0");
+    } else if (cue.kind == SoundCue::kPickUp) {
+      PlayPickUp(g);
     } else {
       Send(g, "Stop Step" + std::to_string(cue.stopStep));
       Send(g, "Play Step" + std::to_string(cue.playStep) + " from 0");

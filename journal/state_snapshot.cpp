@@ -99,11 +99,14 @@ void VisitState(State& s, Visit& f) {
   f(69, c.Clashes);
   f(70, c.CaptureLine);
   f(71, c.CancelButton);
-  for (auto& row : c.OptionRows) {
-    f(72, row.Label);
-    f(73, row.Choices);
-    f(74, row.Value);
-    f(75, row.Slider);
+  // Rows past the first ten have fields of their own, so the hashes of older journals hold.
+  for (size_t r = 0; r < c.OptionRows.size(); ++r) {
+    auto& row = c.OptionRows[r];
+    const int first = r < 10 ? 72 : 105;
+    f(first, row.Label);
+    f(first + 1, row.Choices);
+    f(first + 2, row.Value);
+    f(first + 3, row.Slider);
   }
   auto& o = s.Options;
   f(76, o.Match);
@@ -125,15 +128,25 @@ void VisitState(State& s, Visit& f) {
   for (auto& cpu : s.CpuPlaces) f(92, cpu);
   f(93, s.Random.State);
   f(94, s.Random.Increment);
+  // 95 to 98: the timers (VisitTimers).
+  f(99, o.Rules);
+  f(100, s.FireOwner.bytes);
+  f(101, s.PowerUps.bytes);
+  f(102, s.Slides.bytes);
+  for (auto& p : s.Players) {
+    f(103, p.BombLimit);
+    f(104, p.FlameReach);
+    f(109, p.Kick);
+  }
 }
 #if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
-static_assert(sizeof(GameState) == 4520 && sizeof(TPlayer) == 68,
+static_assert(sizeof(GameState) == 7952 && sizeof(TPlayer) == 68,
               "GameState changed: keep VisitState in step with it");
 #endif
 
 // The timers follow the state's fields in a snapshot; they are not part of its hash.
 constexpr int kTimerFields = 95;
-static_assert(kTimerFields + 3 == kStateFields);
+static_assert(kTimerFields + 3 < kStateFields);
 
 template <class TimerArray, class Visit>
 void VisitTimers(TimerArray& timers, Visit& f) {

@@ -7,6 +7,7 @@
 #include "play/editor.h"
 #include "play/frame_step.h"
 #include "play/input.h"
+#include "play/power_ups.h"
 
 namespace tillo {
 namespace {
@@ -86,6 +87,8 @@ void StartRound(Game& g) {
   g.BeatFrames = 0;
   g.Paused = false;
   g.FireMap = Grid{};
+  g.FireOwner = Grid{};
+  StartPowerUps(g);
   g.SetTimer(TimerId::BombenTimer, true);
   for (int i = 0; i < kPlayers; ++i) {
     g.Players[i].X = kStartCells[i].c;

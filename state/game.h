@@ -13,7 +13,8 @@ struct Game : GameState, FormEvents {
 
   Platform& platform;
   Screen screen{platform.display, platform.images, platform.canvas};
-  Cues cues;  // the running step's, reused so that a frame allocates nothing
+  Cues cues;                     // the running step's, reused so that a frame allocates nothing
+  bool pickUpSoundOpen = false;  // the sound device holds the power-ups' pick-up sound
 
   void OnTimer(TimerId id) override;
   void OnKeyDown(uint16_t virtualKey) override;

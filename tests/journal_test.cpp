@@ -562,7 +562,8 @@ TEST(Journal, OptionsOutsideTheirChoicesAreRefusedWithTheirName) {
       {1, -1, "sets the option timelimit to -1"},
       {8, 100, ""},
       {8, 101, "sets the option music to 101"},
-      {10, 0, "a game option the window does not have"},
+      {10, 2, "sets the option rules to 2"},
+      {kOptionRows, 0, "a game option the window does not have"},
   };
   for (const Event& e : events) {
     SCOPED_TRACE(std::to_string(e.row) + " " + std::to_string(e.value));
