@@ -126,11 +126,11 @@ std::string JournalHeader::Origin() const {
 }
 
 void WriteHeader(JournalWriter& w, const std::string& gameVersion,
-                 std::span<const uint8_t> snapshot, uint64_t startMs) {
+                 std::span<const uint8_t> snapshot, uint64_t startMs, uint32_t fields) {
   w.bytes.insert(w.bytes.end(), std::begin(kJournalMagic), std::end(kJournalMagic));
   w.U8(kJournalFormat);
   w.String(gameVersion);
-  w.Varint(kStateFields);
+  w.Varint(fields);
   w.Bytes(snapshot);
   w.Varint(startMs);
 }

@@ -120,9 +120,10 @@ struct JournalHeader {
   std::string Origin() const;
 };
 
-// Writes this build's format and state layout.
+// Writes this build's format and the state layout of `snapshot` (its last field).
 void WriteHeader(JournalWriter& w, const std::string& gameVersion,
-                 std::span<const uint8_t> snapshot, uint64_t startMs);
+                 std::span<const uint8_t> snapshot, uint64_t startMs,
+                 uint32_t fields = kStateFields);
 // Checks magic and format and reads the header; the reader stands at the first record after
 // it. An error names what is wrong. Every format starts with the magic, the format and the game
 // version, so that a journal of a format this build does not read can still be named.

@@ -106,7 +106,6 @@ class Recorder : public FormEvents,
   JournalWriter* Answer(Tag tag);
   void FlushKeys();
   void FileEvent();
-  void Append(JournalWriter& journal, uint64_t& lastMs) const;
   void FinishRound();
   std::string RelativePath(const std::string& path) const;
 
@@ -123,7 +122,12 @@ class Recorder : public FormEvents,
   struct Journal {
     JournalWriter w;
     uint64_t lastMs = 0;
+    StateLayout layout;  // of its start: its hashes cover these fields
   };
+  // Starts `j` from state `s` and the timers' schedule at `startMs`.
+  void Begin(Journal& j, const GameState& s, const Timers& timers, uint64_t startMs) const;
+  // Adds the event being filed to `j`, with the state's hash after a sample.
+  void Append(Journal& j) const;
   std::optional<Journal> session_, round_, stream_;
   std::optional<std::vector<uint8_t>> lastRound_;
   std::string roundsFolder_;

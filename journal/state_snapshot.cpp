@@ -1,5 +1,6 @@
 #include "journal/state_snapshot.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <type_traits>
@@ -318,13 +319,29 @@ struct Hasher {
 
 }  // namespace
 
-std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers) {
+std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers, StateLayout layout) {
   std::array<Timers::Timer, kTimerCount> timerList;
   for (int i = 0; i < kTimerCount; ++i) timerList[i] = timers.Get(static_cast<TimerId>(i));
   TaggedSaver save;
   VisitState(s, save);
   VisitTimers(timerList, save);
+  std::erase_if(save.fields, [&](const auto& field) {
+    return static_cast<uint32_t>(field.first) > layout.fields;
+  });
   return save.Bytes();
+}
+
+StateLayout LayoutFor(const GameState& s) {
+  TaggedSaver now, fresh;
+  VisitState(s, now);
+  const GameState defaults;
+  VisitState(defaults, fresh);
+  StateLayout layout{kJournalFormat, kFirstFormatFields};
+  for (const auto& [field, content] : now.fields) {
+    if (content.second.bytes != fresh.fields[field].second.bytes)
+      layout.fields = std::max(layout.fields, static_cast<uint32_t>(field));
+  }
+  return layout;
 }
 
 std::string LoadState(std::span<const uint8_t> bytes, StateLayout layout, GameState& s,

@@ -351,7 +351,8 @@ TEST(Journal, GarbageAndMutatedJournalsNeverCrashOrHang) {
 TEST(Journal, AKeptRoundOfAnotherVersionReplaysOrSaysWhereItIsFrom) {
   RecordedGame r(TILLO_GAME_DIR);
   const std::vector<uint8_t> journal = ShortSession(r);
-  const uint64_t hash = StateHash(r.game());
+  JournalReader header(journal);
+  const uint64_t hash = StateHash(r.game(), ReadHeader(header)->layout);  // over its fields
   std::vector<uint8_t> other = journal;
   other[sizeof kJournalMagic + 2] = '9';  // the version's first digit
   std::string otherVersion = "9" + std::string(kVersion).substr(1);
