@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdlib>
 
+#include "bots/variant_play.h"
+#include "play/power_ups.h"
+
 namespace tillo {
 namespace {
 
@@ -318,7 +321,8 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
 // What a bomb laid on each cell would do: crates it breaks that nothing else will, and figures
 // standing in its lines. An arm stops at the first block or fire, so each line is one pass.
 void Bot::MapBombValues(const GameState& s, int me) {
-  int reach = ProfileOf(strength_).enemyReach;
+  const int armReach = OwnReach(s, me);
+  int reach = std::min(ProfileOf(strength_).enemyReach, armReach);
   // What an arm meets on each cell: -1 nothing, it runs on; else it stops there, and the
   // value is that of a crate it breaks that nothing else will.
   std::array<int16_t, kCells> meets;
@@ -329,10 +333,31 @@ void Bot::MapBombValues(const GameState& s, int me) {
     meets[i] = static_cast<int16_t>(crate * kCrateValue + stop - 1);
   }
   auto stops = [&](int cell) { return meets[cell] >= 0; };
-  // Each line is walked against an arm's direction, so what the arm from each cell meets
-  // first is known: along the rows a column at a time (one arm per row, both directions),
-  // then down each column, both directions.
   bombValues_.fill(0);
+  if (armReach < kColumns) {
+    MapShortArms(meets, armReach);
+  } else {
+    MapLongArms(meets);
+  }
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i == me || e.Dead || stops(Cell(e.X, e.Y))) continue;
+    for (int a = 1; a < 5; ++a) {
+      for (int d = 1; d <= reach; ++d) {
+        int cell = Step(e.X + (d - 1) * kDc[a], e.Y + (d - 1) * kDr[a], a);
+        if (cell < 0) break;
+        bombValues_[cell] += kEnemyValue;
+        if (stops(cell)) break;
+      }
+    }
+  }
+}
+
+// Arms that run to what stops them: each line is walked against an arm's direction, so what
+// the arm from each cell meets first is known: along the rows a column at a time (one arm per
+// row, both directions), then down each column, both directions.
+void Bot::MapLongArms(const std::array<int16_t, kCells>& meets) {
+  auto stops = [&](int cell) { return meets[cell] >= 0; };
   std::array<int16_t, kRows> left{}, right{};  // what an arm running left or right meets
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
@@ -353,15 +378,19 @@ void Bot::MapBombValues(const GameState& s, int me) {
       down = stops(j) ? meets[j] : down;
     }
   }
-  for (int i = 0; i <= s.LastPlayer; ++i) {
-    const TPlayer& e = s.Players[i];
-    if (i == me || e.Dead || stops(Cell(e.X, e.Y))) continue;
+}
+
+// Arms of `cells` cells (power-ups): each walked from its bomb's cell.
+void Bot::MapShortArms(const std::array<int16_t, kCells>& meets, int cells) {
+  for (int i = 0; i < kCells; ++i) {
     for (int a = 1; a < 5; ++a) {
-      for (int d = 1; d <= reach; ++d) {
-        int cell = Step(e.X + (d - 1) * kDc[a], e.Y + (d - 1) * kDr[a], a);
+      for (int d = 1, c = i / kRows, r = i % kRows; d <= cells; ++d) {
+        int cell = Step(c + (d - 1) * kDc[a], r + (d - 1) * kDr[a], a);
         if (cell < 0) break;
-        bombValues_[cell] += kEnemyValue;
-        if (stops(cell)) break;
+        if (meets[cell] >= 0) {
+          bombValues_[i] = static_cast<int16_t>(bombValues_[i] + meets[cell]);
+          break;
+        }
       }
     }
   }
@@ -535,6 +564,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   int cur = Cell(p.X, p.Y);
   RememberOwnBombs(s);
   Grid seen = Seen(s, profile.notice);
+  ReadVariant(s, me, seen, now_, withBomb_);
   now_.Run(s.BlockMap, seen);
   bool danger = now_.flame[cur] != 0;
   // Slow, or tired (more and more often late to run as a round goes on). A bot that minds its
@@ -554,6 +584,9 @@ Wishes Bot::Decide(const GameState& s, int me) {
   };
   if (profile.readsTraps) {
     if (int m = Cork(s, me); m >= 0) return move(m);
+  }
+  if (!danger) {
+    if (int m = KickAtOthers(s, me); m >= 0) return move(m);
   }
   if (!danger && Chance(profile.randomStep + tired / 4)) {
     // A stroll, but not into a line that is about to burn.
@@ -608,7 +641,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   // Else lay a bomb here if it does something and there is a way out, else go where one would
   // do the most.
   MapBombValues(s, me);
-  if (int here = bombValues_[cur]; here > 0) {
+  if (int here = bombValues_[cur]; here > 0 && MayLayBomb(s, me)) {
     withBomb_.Run(s.BlockMap, seen, cur);
     bool worth = true;
     if (profile.readsTraps) {
@@ -631,7 +664,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   int best = -1, bestScore = 0;
   for (int i = 0; i < kCells; ++i) {
     if (i == cur || reach_.safeStep[i] < 0) continue;
-    int value = bombValues_[i];
+    int value = bombValues_[i] + PowerUpValue(s, me, i);
     int score = value - kStepCost * reach_.safeStep[i];
     if (value > 0 && (best < 0 || score > bestScore)) {
       best = i;
