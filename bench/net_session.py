@@ -40,6 +40,58 @@ def parse(text):
     return out
 
 
+def start(build, rounds, relay_options=(), host_out=subprocess.DEVNULL):
+    """net_relay.py (with `relay_options`) in front of a hosting net_peer of `build` that plays
+    `rounds` rounds; returns the relay, the host, the relay's port and the host's, once the host
+    listens."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    host_port, relay_port = free_port(), free_port()
+    relay = subprocess.Popen([sys.executable, os.path.join(here, "net_relay.py"), "--listen",
+                              str(relay_port), "--to", "127.0.0.1:%d" % host_port]
+                             + [str(o) for o in relay_options],
+                             stdout=subprocess.PIPE, text=True)
+    host = subprocess.Popen([peer_path(build), "--host", str(host_port), "--folder",
+                             os.path.join(build, "game"), "--rounds", str(rounds)],
+                            stdout=host_out, text=True)
+    time.sleep(0.5)
+    return relay, host, relay_port, host_port
+
+
+def peer_path(build):
+    return os.path.join(build, "bench", "net_peer")
+
+
+def join_command(build, relay_port, *extra):
+    return [peer_path(build), "--join", "127.0.0.1:%d" % relay_port, "--folder",
+            os.path.join(build, "game")] + list(extra)
+
+
+def stop(process):
+    """Ends a bench process and returns what it printed."""
+    process.send_signal(signal.SIGTERM)
+    return process.communicate(timeout=10)[0]
+
+
+def report_joins(results, wanted):
+    """Prints the joins of `results` (exit code, parsed output) that got in and passed a hash
+    check, their wait from the start button to the welcome and every failed join; returns the
+    exit code: 0 when all `wanted` got in."""
+    def got_in(code, out):
+        return code == 0 and int(out.get("hash_checks", 0)) > 0
+
+    good = [out for code, out in results if got_in(code, out)]
+    waits = sorted(int(out["welcome_ms"]) for out in good)
+    print("joins: %d of %d got in and passed a hash check" % (len(good), len(results)))
+    if waits:
+        print("start button to welcome: median %d ms, worst %d ms"
+              % (statistics.median(waits), waits[-1]))
+    for code, out in results:
+        if not got_in(code, out):
+            print("FAIL: a join ended (%s) after %s hash checks: %s"
+                  % (out.get("ended"), out.get("hash_checks"), out.get("message")))
+    return 0 if len(good) == wanted else 1
+
+
 def spread(delays):
     """Mean, 90 % (nearest rank) and worst of a list of ms."""
     d = sorted(delays)
@@ -56,26 +108,15 @@ def main():
     ap.add_argument("--jitter", type=float, default=20.0)
     ap.add_argument("--loss", type=float, default=0.05)
     args = ap.parse_args()
-    here = os.path.dirname(os.path.abspath(__file__))
-    peer = os.path.join(args.build, "bench", "net_peer")
-    game = os.path.join(args.build, "game")
-    host_port, relay_port = free_port(), free_port()
-
-    relay = subprocess.Popen([sys.executable, os.path.join(here, "net_relay.py"), "--listen",
-                              str(relay_port), "--to", "127.0.0.1:%d" % host_port, "--delay",
-                              str(args.delay), "--jitter", str(args.jitter), "--loss",
-                              str(args.loss)],
-                             stdout=subprocess.PIPE, text=True)
-    host = subprocess.Popen([peer, "--host", str(host_port), "--folder", game, "--rounds",
-                             str(args.rounds)], stdout=subprocess.PIPE, text=True)
-    time.sleep(0.5)
-    joiners = [subprocess.Popen([peer, "--join", "127.0.0.1:%d" % relay_port, "--folder", game],
-                                stdout=subprocess.PIPE, text=True)
+    relay, host, relay_port, _ = start(args.build, args.rounds,
+                                       ["--delay", args.delay, "--jitter", args.jitter,
+                                        "--loss", args.loss], host_out=subprocess.PIPE)
+    joiners = [subprocess.Popen(join_command(args.build, relay_port), stdout=subprocess.PIPE,
+                                text=True)
                for _ in range(args.joiners)]
     host_out = parse(host.communicate()[0])
     join_out = [parse(j.communicate(timeout=30)[0]) for j in joiners]
-    relay.send_signal(signal.SIGTERM)
-    links = json.loads(relay.communicate(timeout=10)[0] or "{}")
+    links = json.loads(stop(relay) or "{}")
 
     failures = []
     rounds = int(host_out.get("rounds", 0))

@@ -60,6 +60,11 @@ int Unpadded(int padded) {
 }
 constexpr int kPaddedStep[5] = {0, -(kRows + 2), kRows + 2, -1, 1};
 
+// The wishes of a move (stay, left, right, up, down).
+Wishes Move(int m) {
+  return {.left = m == 1, .right = m == 2, .up = m == 3, .down = m == 4};
+}
+
 // The cell a move leads to, -1: off the field.
 int Step(int c, int r, int move) {
   c += kDc[move];
@@ -140,28 +145,31 @@ bool EnemyWithin(const GameState& s, int me, int cells, int from = -1) {
 
 }  // namespace
 
-int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way) {
-  int margin = ProfileOf(strength_).margin;
-  int start = way.start >= 0 ? way.start : Cell(s.Players[me].X, s.Players[me].Y);
-  CellSet free = open_;  // cells it can enter: no block, no other figure, not taken
-  for (int i = 0; i <= s.LastPlayer; ++i) {
-    const TPlayer& e = s.Players[i];
-    if (i != me && i != way.moved) free.Remove(Cell(e.X, e.Y));
-  }
-  if (way.movedTo >= 0) free.Remove(way.movedTo);
-  // A wary way passes only cells it reaches well before any other figure could stand there:
-  // as the samples grow, the cells nearest the others are taken, for good.
-  int takenCount = 0;
-  auto takeUpTo = [&](int samples) {
-    while (way.wary && takenCount < othersCount_ &&
-           toOthers_[othersOrder_[takenCount]] <= samples + kWaryMargin)
-      free.Remove(othersOrder_[takenCount++]);
-  };
-  // Cells whose safeStep is known. `settle` gives those of `cells` not known yet and not
-  // `unsafe` their samples and first move, and tells whether there were any.
+// One search under way: the layers of cells the figure can stand in after so many samples, a
+// set per move of the first sample, and the cells whose samples are known.
+struct Bot::Walk {
+  Walk(const Way& way, Reach& out, int start, const CellSet& open)
+      : way(way), out(out), start(start), kinds(way.nearestOnly ? 1 : 5), free(open) {}
+
+  const Way& way;
+  Reach& out;
+  int start;
+  int kinds;     // sets per layer: one per first move, or one for a count of the nearest
+  CellSet free;  // cells it can enter: no block, no other figure, not taken
   CellSet settled;
   int lo = 1, hi = kRows;  // the rows of the sets a layer can have cells in (plus one)
-  auto settle = [&](const CellSet& cells, const CellSet& unsafe, int move, int samples) {
+  // A cell that ways of several moves reach keeps the lowest, the first the moves are tried
+  // in, so a layer is a set per move, filled lowest first.
+  std::array<std::array<CellSet, 5>, 2> layers;
+  std::array<bool, 5> has{};  // the moves the layer now has cells of
+  int now = 0;
+  int takenCount = 0;  // cells of othersOrder_ a wary way has taken out of `free`
+
+  std::array<CellSet, 5>& Layer() { return layers[now]; }
+
+  // Gives those of `cells` not known yet and not `unsafe` their samples and first move, and
+  // tells whether there were any.
+  bool Settle(const CellSet& cells, const CellSet& unsafe, int move, int samples) {
     uint64_t any = 0;
     for (int r = lo; r <= hi; ++r) {
       uint64_t bits = cells.row[r] & ~unsafe.row[r] & ~settled.row[r];
@@ -175,33 +183,10 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
       }
     }
     return any != 0;
-  };
-  int nearest = kNoWayOut;
-  if (!way.nearestOnly) {
-    out.safeStep.fill(-1);
-    out.firstMove.fill(-1);
-    out.lastResort = kStay;
-  }
-  if (SafeFrom(f, start, 0)) {
-    if (way.nearestOnly) return 0;
-    out.safeStep[start] = 0;
-    out.firstMove[start] = kStay;
-    settled.Add(start);
-    nearest = 0;
   }
 
-  // The ways go one layer of cells per sample: where it can stand after so many samples, by
-  // the move of this sample that leads there. A cell that ways of several moves reach keeps
-  // the lowest, the first the moves are tried in, so a layer is a set per move, filled lowest
-  // first. A count of the nearest needs no moves: one set.
-  int kinds = way.nearestOnly ? 1 : 5;
-  std::array<std::array<CellSet, 5>, 2> layers;
-  std::array<bool, 5> has{};  // the moves the layer now has cells of
-  int now = 0;
-  layers[now][kStay].Add(start);
-  has[kStay] = true;
   // The next layer, within `into`, which loses the cells reached. False: it is empty.
-  auto step = [&](CellSet& into, bool fromStart) {
+  bool Next(CellSet& into, bool fromStart) {
     std::array<CellSet, 5>& next = layers[1 - now];
     std::array<bool, 5> reached{};
     if (fromStart) {
@@ -229,46 +214,97 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
       if (any) return true;
     }
     return false;
-  };
+  }
+};
 
-  // Through time while flames are foreseen: a cell can be in many layers, staying is a move.
-  // A cell it reaches is safe once no flame comes later: `burnsFrom` holds the cells that
-  // still have a flame from tick `burntOut` on.
+int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way) {
+  Walk walk(way, out, way.start >= 0 ? way.start : Cell(s.Players[me].X, s.Players[me].Y), open_);
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i != me && i != way.moved) walk.free.Remove(Cell(e.X, e.Y));
+  }
+  if (way.movedTo >= 0) walk.free.Remove(way.movedTo);
+  int nearest = kNoWayOut;
+  if (!way.nearestOnly) {
+    out.safeStep.fill(-1);
+    out.firstMove.fill(-1);
+    out.lastResort = kStay;
+  }
+  if (SafeFrom(f, walk.start, 0)) {
+    if (way.nearestOnly) return 0;
+    out.safeStep[walk.start] = 0;
+    out.firstMove[walk.start] = kStay;
+    walk.settled.Add(walk.start);
+    nearest = 0;
+  }
+  walk.Layer()[kStay].Add(walk.start);
+  walk.has[kStay] = true;
+  int k = WalkThroughFlames(walk, f, nearest);
+  if (k < 0) return nearest;
+  // Past the last foreseen flame every cell stays safe.
+  for (int m = 0; m < walk.kinds; ++m) {
+    if (walk.Settle(walk.Layer()[m], CellSet{}, m, k + 1)) nearest = std::min(nearest, k + 1);
+  }
+  if (way.nearestOnly) return nearest;
+  WalkPastFlames(s, me, walk, k);
+  return nearest;
+}
+
+// A wary way passes only cells it reaches well before any other figure could stand there: as
+// the samples grow, the cells nearest the others are taken, for good.
+void Bot::TakeUpTo(Walk& walk, int samples) {
+  while (walk.way.wary && walk.takenCount < othersCount_ &&
+         toOthers_[othersOrder_[walk.takenCount]] <= samples + kWaryMargin)
+    walk.free.Remove(othersOrder_[walk.takenCount++]);
+}
+
+// The ways go one layer of cells per sample, through time while flames are foreseen: a cell
+// can be in many layers, staying is a move. A cell it reaches is safe once no flame comes later.
+// Returns the samples walked, or -1 when the search is over with `nearest` (no way through the
+// flames, or the nearest found by a count of the nearest).
+int Bot::WalkThroughFlames(Walk& walk, const Forecast& f, int& nearest) {
+  int margin = ProfileOf(strength_).margin;
+  const Way& way = walk.way;
+  int start = walk.start;
+  // The cells that still have a flame from tick `burntOut` on.
   CellSet burnsFrom = f.everBurning;
   int burntOut = 0;
   int k = 0;
   for (; Occupied(k + 1, margin).lo <= f.lastFlame; ++k) {
     Window w = Occupied(k + 1, margin);
-    takeUpTo(k + 1);
+    TakeUpTo(walk, k + 1);
     // Early layers are near the start: the rows they can reach are all that is worked on.
-    lo = std::max(1, start % kRows + 1 - (k + 1));
-    hi = std::min(kRows, start % kRows + 1 + (k + 1));
+    walk.lo = std::max(1, start % kRows + 1 - (k + 1));
+    walk.hi = std::min(kRows, start % kRows + 1 + (k + 1));
     CellSet into;  // cells it can stand in then: free and no flame while it is there
-    for (int r = lo; r <= hi; ++r) {
+    for (int r = walk.lo; r <= walk.hi; ++r) {
       uint64_t burns = 0;
       for (int t = w.lo; t <= std::min(w.hi, f.lastFlame); ++t) burns |= f.burning[t].row[r];
-      into.row[r] = free.row[r] & ~burns;
+      into.row[r] = walk.free.row[r] & ~burns;
     }
-    if (!step(into, k == 0)) return nearest;  // no way through the flames
+    if (!walk.Next(into, k == 0)) return -1;  // no way through the flames
     for (; burntOut < w.lo; ++burntOut) burnsFrom = burnsFrom.Without(f.lastBurning[burntOut]);
-    for (int m = kinds - 1; m >= 0 && !way.nearestOnly; --m) {
-      if (has[m]) out.lastResort = static_cast<int8_t>(m);  // the first way's, lowest move
+    for (int m = walk.kinds - 1; m >= 0 && !way.nearestOnly; --m) {
+      if (walk.has[m]) walk.out.lastResort = static_cast<int8_t>(m);  // the first way's move
     }
-    for (int m = 0; m < kinds; ++m) {
-      if (!has[m] || !settle(layers[now][m], burnsFrom, m, k + 1)) continue;
-      if (way.nearestOnly) return k + 1;
+    for (int m = 0; m < walk.kinds; ++m) {
+      if (!walk.has[m] || !walk.Settle(walk.Layer()[m], burnsFrom, m, k + 1)) continue;
+      if (way.nearestOnly) {
+        nearest = k + 1;
+        return -1;
+      }
       nearest = std::min(nearest, k + 1);
     }
   }
+  return k;
+}
 
-  // Past the last foreseen flame every cell stays safe: plain distances from here on, walked
-  // breadth first from the last layer in the order of its moves, so that where two ways meet
-  // the cell keeps the lower move. A cell leaves `enter` when walked to, or found taken (it
-  // stays taken).
-  for (int m = 0; m < kinds; ++m) {
-    if (settle(layers[now][m], CellSet{}, m, k + 1)) nearest = std::min(nearest, k + 1);
-  }
-  if (way.nearestOnly) return nearest;
+// Past the last foreseen flame: plain distances from the last layer (`samples` in), walked
+// breadth first in the order of its moves, so that where two ways meet the cell keeps the
+// lower move. A cell leaves `enter` when walked to, or found taken (it stays taken).
+void Bot::WalkPastFlames(const GameState& s, int me, Walk& walk, int samplesIn) {
+  const Way& way = walk.way;
+  Reach& out = walk.out;
   std::array<uint8_t, kPadded> enter = openPadded_;
   for (int i = 0; i <= s.LastPlayer; ++i) {
     const TPlayer& e = s.Players[i];
@@ -278,8 +314,8 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
   std::array<int16_t, kCells + 1> cells;  // padded (one more: see below)
   std::array<int8_t, kCells + 1> moves;
   int count = 0;
-  for (int m = 0; m < kinds; ++m) {
-    layers[now][m].ForEach([&](int n) {
+  for (int m = 0; m < walk.kinds; ++m) {
+    walk.Layer()[m].ForEach([&](int n) {
       enter[Padded(n)] = 0;
       cells[count] = static_cast<int16_t>(Padded(n));
       moves[count++] = static_cast<int8_t>(m);
@@ -289,7 +325,7 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
   // the end of the walk, and counted only if it could be entered; a wary way drops a cell
   // found taken when its turn comes.
   bool wary = way.wary, stayFirst = way.stayFirst;
-  for (int head = 0, layer = count, samples = k, samplesEnd = count; head < count; ++head) {
+  for (int head = 0, layer = count, samples = samplesIn, samplesEnd = count; head < count; ++head) {
     if (head == samplesEnd) {
       ++samples;
       samplesEnd = count;
@@ -315,11 +351,10 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
       count += enters;
     }
   }
-  return nearest;
 }
 
 // What a bomb laid on each cell would do: crates it breaks that nothing else will, and figures
-// standing in its lines. An arm stops at the first block or fire, so each line is one pass.
+// standing in its lines. An arm stops at the first block or fire, or at its length.
 void Bot::MapBombValues(const GameState& s, int me) {
   const int armReach = OwnReach(s, me);
   int reach = std::min(ProfileOf(strength_).enemyReach, armReach);
@@ -574,93 +609,106 @@ Wishes Bot::Decide(const GameState& s, int me) {
   bool alert = profile.minds && !ownBombs_.empty();
   if (danger && !alert && (Chance(profile.lateReaction) || Chance(tired))) return {};
   Search(s, me, now_, reach_, {});
-  auto move = [&](int m) {
-    Wishes w;
-    w.left = m == 1;
-    w.right = m == 2;
-    w.up = m == 3;
-    w.down = m == 4;
-    return w;
-  };
   if (profile.readsTraps) {
-    if (int m = Cork(s, me); m >= 0) return move(m);
+    if (int m = Cork(s, me); m >= 0) return Move(m);
   }
   if (!danger) {
-    if (int m = KickAtOthers(s, me); m >= 0) return move(m);
+    if (int m = KickAtOthers(s, me); m >= 0) return Move(m);
   }
   if (!danger && Chance(profile.randomStep + tired / 4)) {
     // A stroll, but not into a line that is about to burn.
     int m = static_cast<int>(dice_() % 5);
     int to = Step(p.X, p.Y, m);
-    if (to >= 0 && reach_.safeStep[to] == (m == kStay ? 0 : 1)) return move(m);
+    if (to >= 0 && reach_.safeStep[to] == (m == kStay ? 0 : 1)) return Move(m);
   }
+  if (danger) return Flee(s, me);
 
-  if (danger) {
-    // The nearest way out. A careful bot takes, where it has one, a way no other figure can
-    // cut off, and avoids shelters another figure can step into first.
-    const Reach* way = &reach_;
-    if (profile.wary && Search(s, me, now_, escape_, {.wary = true}) != kNoWayOut) way = &escape_;
-    int best = -1, bestCost = 0;
-    for (int i = 0; i < kCells; ++i) {
-      if (way->safeStep[i] < 0) continue;
-      int cost = way->safeStep[i];
-      if (profile.readsTraps && NextToOther(s, me, i)) cost += kCrowdedShelter;
-      if (best < 0 || cost < bestCost) {
-        best = i;
-        bestCost = cost;
-      }
-    }
-    int m = best >= 0 ? way->firstMove[best] : reach_.lastResort;
-    Wishes w = move(m);
-    // On the way out, a bomb dropped behind can close another's way out of the same flames.
-    int to = Step(p.X, p.Y, m);
-    if (profile.readsTraps && m != kStay && s.FireMap.bytes[to] == 0 &&
-        EnemyWithin(s, me, kColumns, to)) {
-      withBomb_.Run(s.BlockMap, s.FireMap, to);
-      if (Corners(s, me, kCornered) && CanEscape(s, me, to)) w.bomb = true;
-    }
-    return w;
-  }
-
-  // Quiet. A careful bot first looks for a trap: a bomb here, or on the cell it steps to now
-  // (the bomb drops where the step ends), that leaves another figure no way out in time.
+  // Quiet. A careful bot first looks for a trap; else it lays a bomb here if it does something
+  // and there is a way out, else goes where one would do the most, else closes in.
   if (profile.readsTraps) {
-    for (int m = 0; m < 5; ++m) {
-      int to = Step(p.X, p.Y, m);
-      if (to < 0 || reach_.safeStep[to] != (m == kStay ? 0 : 1) || s.FireMap.bytes[to] != 0 ||
-          !EnemyWithin(s, me, profile.enemyReach, to))
-        continue;
-      withBomb_.Run(s.BlockMap, s.FireMap, to);
-      if (Corners(s, me, kNoWayOut) && CanEscape(s, me, to)) {
-        Wishes w = move(m);
-        w.bomb = true;
-        return w;
-      }
+    if (int m = Trap(s, me); m >= 0) {
+      Wishes w = Move(m);
+      w.bomb = true;
+      return w;
     }
   }
-  // Else lay a bomb here if it does something and there is a way out, else go where one would
-  // do the most.
   MapBombValues(s, me);
-  if (int here = bombValues_[cur]; here > 0 && MayLayBomb(s, me)) {
-    withBomb_.Run(s.BlockMap, seen, cur);
-    bool worth = true;
-    if (profile.readsTraps) {
-      // A bomb for a figure that can walk away is wasted, unless it breaks crates; but the
-      // longer a round goes, the more such bombs it lays to herd the others into traps.
-      int enemies = 0;
-      for (int i = 0; i <= s.LastPlayer; ++i) {
-        const TPlayer& e = s.Players[i];
-        enemies += i != me && !e.Dead && withBomb_.flame[Cell(e.X, e.Y)] != 0;
-      }
-      bool crates = here > kEnemyValue * enemies;
-      int pressure = std::min(100, kPressureStart + samples_ / kPressureSamples);
-      worth = crates || Corners(s, me, kCornered) || (enemies > 0 && Chance(pressure));
-    }
-    if (worth) worth = CanEscape(s, me, cur);
-    if (worth) {
-      return Wishes{.bomb = true};
+  if (WorthBombHere(s, me, seen)) return Wishes{.bomb = true};
+  return Move(Approach(s, me));
+}
+
+// The way out of the flames foreseen now. A careful bot takes, where it has one, a way no other
+// figure can cut off, and avoids shelters another figure can step into first.
+Wishes Bot::Flee(const GameState& s, int me) {
+  Profile profile = ProfileOf(strength_);
+  const TPlayer& p = s.Players[me];
+  const Reach* way = &reach_;
+  if (profile.wary && Search(s, me, now_, escape_, {.wary = true}) != kNoWayOut) way = &escape_;
+  int best = -1, bestCost = 0;
+  for (int i = 0; i < kCells; ++i) {
+    if (way->safeStep[i] < 0) continue;
+    int cost = way->safeStep[i];
+    if (profile.readsTraps && NextToOther(s, me, i)) cost += kCrowdedShelter;
+    if (best < 0 || cost < bestCost) {
+      best = i;
+      bestCost = cost;
     }
   }
+  int m = best >= 0 ? way->firstMove[best] : reach_.lastResort;
+  Wishes w = Move(m);
+  // On the way out, a bomb dropped behind can close another's way out of the same flames.
+  int to = Step(p.X, p.Y, m);
+  if (profile.readsTraps && m != kStay && s.FireMap.bytes[to] == 0 &&
+      EnemyWithin(s, me, kColumns, to)) {
+    withBomb_.Run(s.BlockMap, s.FireMap, to);
+    if (Corners(s, me, kCornered) && CanEscape(s, me, to)) w.bomb = true;
+  }
+  return w;
+}
+
+// A move (staying is one) after which a bomb, which drops where the step ends, leaves another
+// figure no way out in time, -1: none.
+int Bot::Trap(const GameState& s, int me) {
+  const TPlayer& p = s.Players[me];
+  int reach = ProfileOf(strength_).enemyReach;
+  for (int m = 0; m < 5; ++m) {
+    int to = Step(p.X, p.Y, m);
+    if (to < 0 || reach_.safeStep[to] != (m == kStay ? 0 : 1) || s.FireMap.bytes[to] != 0 ||
+        !EnemyWithin(s, me, reach, to))
+      continue;
+    withBomb_.Run(s.BlockMap, s.FireMap, to);
+    if (Corners(s, me, kNoWayOut) && CanEscape(s, me, to)) return m;
+  }
+  return -1;
+}
+
+// Whether a bomb on its cell does something (bombValues_) and leaves it a way out.
+bool Bot::WorthBombHere(const GameState& s, int me, const Grid& seen) {
+  const TPlayer& p = s.Players[me];
+  int cur = Cell(p.X, p.Y);
+  int here = bombValues_[cur];
+  if (here <= 0 || !MayLayBomb(s, me)) return false;
+  withBomb_.Run(s.BlockMap, seen, cur);
+  if (ProfileOf(strength_).readsTraps) {
+    // A bomb for a figure that can walk away is wasted, unless it breaks crates; but the
+    // longer a round goes, the more such bombs it lays to herd the others into traps.
+    int enemies = 0;
+    for (int i = 0; i <= s.LastPlayer; ++i) {
+      const TPlayer& e = s.Players[i];
+      enemies += i != me && !e.Dead && withBomb_.flame[Cell(e.X, e.Y)] != 0;
+    }
+    bool crates = here > kEnemyValue * enemies;
+    int pressure = std::min(100, kPressureStart + samples_ / kPressureSamples);
+    if (!crates && !Corners(s, me, kCornered) && !(enemies > 0 && Chance(pressure))) return false;
+  }
+  return CanEscape(s, me, cur);
+}
+
+// The move towards the cell where a bomb would do the most for the way there; with nothing to
+// break or hit, towards the others, by the way they can be walked to (in a maze the nearest as
+// the crow flies may be behind a wall).
+int Bot::Approach(const GameState& s, int me) {
+  int cur = Cell(s.Players[me].X, s.Players[me].Y);
   int best = -1, bestScore = 0;
   for (int i = 0; i < kCells; ++i) {
     if (i == cur || reach_.safeStep[i] < 0) continue;
@@ -671,10 +719,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
       bestScore = score;
     }
   }
-  if (best >= 0) return move(reach_.firstMove[best]);
-
-  // Nothing to break or hit from here: close in on the others, by the way they can be walked
-  // to (in a maze the nearest as the crow flies may be behind a wall).
+  if (best >= 0) return reach_.firstMove[best];
   const std::array<int16_t, kCells>& dist = toOthers_;
   int goal = -1, goalScore = 0;
   for (int i = 0; i < kCells; ++i) {
@@ -685,7 +730,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
       goalScore = score;
     }
   }
-  return move(goal >= 0 ? reach_.firstMove[goal] : kStay);
+  return goal >= 0 ? reach_.firstMove[goal] : kStay;
 }
 
 }  // namespace tillo

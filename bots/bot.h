@@ -54,6 +54,10 @@ class Bot {
   };
   // Returns the samples to the nearest cell it can stay on, kNoWayOut (1000) with none.
   int Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way);
+  struct Walk;
+  void TakeUpTo(Walk& walk, int samples);
+  int WalkThroughFlames(Walk& walk, const Forecast& f, int& nearest);
+  void WalkPastFlames(const GameState& s, int me, Walk& walk, int samplesIn);
   bool CanEscape(const GameState& s, int me, int from);
   bool Corners(const GameState& s, int me, int needSteps);
   void MapBombValues(const GameState& s, int me);
@@ -62,6 +66,10 @@ class Bot {
   int EscapeSteps(const GameState& s, int enemy, const Forecast& f, Way way);
   bool Chance(int percent) { return static_cast<int>(dice_() % 100) < percent; }
   Wishes Decide(const GameState& s, int me);
+  Wishes Flee(const GameState& s, int me);
+  int Trap(const GameState& s, int me);
+  bool WorthBombHere(const GameState& s, int me, const Grid& seen);
+  int Approach(const GameState& s, int me);
   int Cork(const GameState& s, int me);
   void RememberOwnBombs(const GameState& s);
   Grid Seen(const GameState& s, int notice);

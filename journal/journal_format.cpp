@@ -125,12 +125,12 @@ std::string JournalHeader::Origin() const {
          ")";
 }
 
-void WriteHeader(JournalWriter& w, const std::string& gameVersion,
-                 std::span<const uint8_t> snapshot, uint64_t startMs, uint32_t fields) {
+void WriteHeader(JournalWriter& w, const std::string& gameVersion, uint32_t stateFields,
+                 std::span<const uint8_t> snapshot, uint64_t startMs) {
   w.bytes.insert(w.bytes.end(), std::begin(kJournalMagic), std::end(kJournalMagic));
   w.U8(kJournalFormat);
   w.String(gameVersion);
-  w.Varint(fields);
+  w.Varint(stateFields);
   w.Bytes(snapshot);
   w.Varint(startMs);
 }

@@ -18,7 +18,7 @@ inline constexpr char kJournalMagic[8] = {'T', 'I', 'L', 'L', 'O', 'J', 'N', 'L'
 inline constexpr uint8_t kJournalFormat = 2;
 // The state fields a snapshot may hold are numbered (journal/state_snapshot.cpp); a layout is the
 // highest number it knows. The first format's snapshots hold fields 1 to 98, in order.
-inline constexpr uint32_t kStateFields = 109;
+inline constexpr uint32_t kStateFields = 110;
 inline constexpr uint32_t kFirstFormatFields = 98;
 struct StateLayout {
   uint8_t format = kJournalFormat;
@@ -120,10 +120,9 @@ struct JournalHeader {
   std::string Origin() const;
 };
 
-// Writes this build's format and the state layout of `snapshot` (its last field).
-void WriteHeader(JournalWriter& w, const std::string& gameVersion,
-                 std::span<const uint8_t> snapshot, uint64_t startMs,
-                 uint32_t fields = kStateFields);
+// Writes this build's format and state layout.
+void WriteHeader(JournalWriter& w, const std::string& gameVersion, uint32_t stateFields,
+                 std::span<const uint8_t> snapshot, uint64_t startMs);
 // Checks magic and format and reads the header; the reader stands at the first record after
 // it. An error names what is wrong. Every format starts with the magic, the format and the game
 // version, so that a journal of a format this build does not read can still be named.

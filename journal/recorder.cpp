@@ -23,21 +23,18 @@ class Recorder::Scope {
   Recorder& r_;
 };
 
-void Recorder::Begin(Journal& j, const GameState& s, const Timers& timers, uint64_t startMs) const {
-  j.layout = LayoutFor(s);
-  WriteHeader(j.w, kVersion, SaveState(s, timers, j.layout), startMs, j.layout.fields);
-  j.lastMs = startMs;
-}
-
 void Recorder::StartSession() {
   session_.emplace();
-  Begin(*session_, *game_, real_.form.timers(), real_.form.NowMs());
+  uint64_t now = real_.form.NowMs();
+  WriteHeader(session_->w, version_, layout_.fields,
+              SaveState(*game_, real_.form.timers(), layout_.fields), now);
+  session_->lastMs = now;
 }
 
 std::vector<uint8_t> Recorder::SessionJournal() const {
   if (!session_) return {};
   JournalWriter w = session_->w;
-  WriteEnd(w, StateHash(*game_, session_->layout));
+  WriteEnd(w, StateHash(*game_, layout_));
   return std::move(w.bytes);
 }
 
@@ -54,9 +51,9 @@ std::vector<uint8_t> Recorder::TakeStream() {
 // Asked between events, possibly while the window delivers a tick whose timer it has already
 // rescheduled: the timers as the last event left them are the ones the next record follows.
 std::vector<uint8_t> Recorder::StreamHeader() const {
-  // Every field: a machine may join while later fields are in use.
   JournalWriter w;
-  WriteHeader(w, kVersion, SaveState(*game_, timersBefore_), stream_->lastMs);
+  WriteHeader(w, version_, layout_.fields, SaveState(*game_, timersBefore_, layout_.fields),
+              stream_->lastMs);
   return std::move(w.bytes);
 }
 
@@ -130,38 +127,39 @@ void Recorder::FlushKeys() {
   keys_.clear();
 }
 
-void Recorder::Append(Journal& j) const {
-  JournalWriter& journal = j.w;
+void Recorder::Append(JournalWriter& journal, uint64_t& lastMs) const {
   journal.U8(static_cast<uint8_t>(event_->tag));
-  journal.Varint(event_->timeMs - j.lastMs);
-  j.lastMs = event_->timeMs;
+  journal.Varint(event_->timeMs - lastMs);
+  lastMs = event_->timeMs;
   const std::vector<uint8_t>& rest = event_->rest.bytes;
   journal.bytes.insert(journal.bytes.end(), rest.begin(), rest.end());
-  if (event_->sample) {
-    journal.U8(static_cast<uint8_t>(Tag::Hash));
-    journal.U64(QuickHash(*game_, j.layout));
-  }
 }
 
 // A round's journal starts with the state before the event that began it, so that this event
 // (the level read among its answers) is the journal's first.
 void Recorder::FileEvent() {
   FlushKeys();
-  if (session_) Append(*session_);
-  if (stream_) Append(*stream_);
+  if (event_->sample) {
+    event_->rest.U8(static_cast<uint8_t>(Tag::Hash));
+    event_->rest.U64(QuickHash(*game_, layout_));
+  }
+  if (session_) Append(session_->w, session_->lastMs);
+  if (stream_) Append(stream_->w, stream_->lastMs);
   bool inRound = InRound(*game_);
   if (!round_ && inRound) {
     round_.emplace();
-    Begin(*round_, before_, timersBefore_, event_->timeMs);
+    WriteHeader(round_->w, version_, layout_.fields,
+                SaveState(before_, timersBefore_, layout_.fields), event_->timeMs);
+    round_->lastMs = event_->timeMs;
   }
-  if (round_) Append(*round_);
+  if (round_) Append(round_->w, round_->lastMs);
   event_.reset();
   timersBefore_ = real_.form.timers();
   if (round_ && !inRound) FinishRound();
 }
 
 void Recorder::FinishRound() {
-  WriteEnd(round_->w, StateHash(*game_, round_->layout));
+  WriteEnd(round_->w, StateHash(*game_, layout_));
   lastRound_ = std::move(round_->w.bytes);
   round_.reset();
   if (!roundsFolder_.empty()) KeepReplay(roundsFolder_, *lastRound_);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontend/settings_window.h"
 #include "journal/journal_format.h"
 #include "platform/display_relay.h"
 #include "state/game.h"
@@ -33,6 +34,12 @@ class Recorder : public FormEvents,
   void Attach(Game& game, FormEvents& next) {
     game_ = &game;
     next_ = &next;
+  }
+  // Writes journals as a build of `version` that knew the state fields up to `fields` wrote
+  // them, so that its recordings can be made again on this build and compared.
+  void RecordAs(std::string version, uint32_t fields) {
+    version_ = std::move(version);
+    layout_.fields = fields;
   }
   // Records from now on into one journal of the whole session.
   void StartSession();
@@ -96,6 +103,8 @@ class Recorder : public FormEvents,
   bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) override;
 
  private:
+  std::string version_ = kVersion;
+  StateLayout layout_ = kThisLayout;
   struct Event {
     Tag tag;
     uint64_t timeMs;
@@ -106,6 +115,7 @@ class Recorder : public FormEvents,
   JournalWriter* Answer(Tag tag);
   void FlushKeys();
   void FileEvent();
+  void Append(JournalWriter& journal, uint64_t& lastMs) const;
   void FinishRound();
   std::string RelativePath(const std::string& path) const;
 
@@ -122,12 +132,7 @@ class Recorder : public FormEvents,
   struct Journal {
     JournalWriter w;
     uint64_t lastMs = 0;
-    StateLayout layout;  // of its start: its hashes cover these fields
   };
-  // Starts `j` from state `s` and the timers' schedule at `startMs`.
-  void Begin(Journal& j, const GameState& s, const Timers& timers, uint64_t startMs) const;
-  // Adds the event being filed to `j`, with the state's hash after a sample.
-  void Append(Journal& j) const;
   std::optional<Journal> session_, round_, stream_;
   std::optional<std::vector<uint8_t>> lastRound_;
   std::string roundsFolder_;

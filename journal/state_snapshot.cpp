@@ -1,6 +1,5 @@
 #include "journal/state_snapshot.h"
 
-#include <algorithm>
 #include <array>
 #include <map>
 #include <type_traits>
@@ -103,7 +102,7 @@ void VisitState(State& s, Visit& f) {
   // Rows past the first ten have fields of their own, so the hashes of older journals hold.
   for (size_t r = 0; r < c.OptionRows.size(); ++r) {
     auto& row = c.OptionRows[r];
-    const int first = r < 10 ? 72 : 105;
+    const int first = r < 10 ? 72 : 107;
     f(first, row.Label);
     f(first + 1, row.Choices);
     f(first + 2, row.Value);
@@ -129,16 +128,18 @@ void VisitState(State& s, Visit& f) {
   for (auto& cpu : s.CpuPlaces) f(92, cpu);
   f(93, s.Random.State);
   f(94, s.Random.Increment);
-  // 95 to 98: the timers (VisitTimers).
-  f(99, o.Rules);
-  f(100, s.FireOwner.bytes);
-  f(101, s.PowerUps.bytes);
-  f(102, s.Slides.bytes);
+  // Numbers 95 to 98 are the timers'.
+  f(99, s.FireOwner.bytes);
+  for (auto& killer : s.KilledBy) f(100, killer);
+  f(101, o.Rules);
+  f(102, s.PowerUps.bytes);
+  f(103, s.Slides.bytes);
   for (auto& p : s.Players) {
-    f(103, p.BombLimit);
-    f(104, p.FlameReach);
-    f(109, p.Kick);
+    f(104, p.BombLimit);
+    f(105, p.FlameReach);
+    f(106, p.Kick);
   }
+  // 107 to 110: the settings window's option rows past the tenth (above).
 }
 #if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
 static_assert(sizeof(GameState) == 7952 && sizeof(TPlayer) == 68,
@@ -147,7 +148,7 @@ static_assert(sizeof(GameState) == 7952 && sizeof(TPlayer) == 68,
 
 // The timers follow the state's fields in a snapshot; they are not part of its hash.
 constexpr int kTimerFields = 95;
-static_assert(kTimerFields + 3 < kStateFields);
+static_assert(kTimerFields + 3 == kFirstFormatFields);
 
 template <class TimerArray, class Visit>
 void VisitTimers(TimerArray& timers, Visit& f) {
@@ -319,29 +320,16 @@ struct Hasher {
 
 }  // namespace
 
-std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers, StateLayout layout) {
+std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers, uint32_t fields) {
   std::array<Timers::Timer, kTimerCount> timerList;
   for (int i = 0; i < kTimerCount; ++i) timerList[i] = timers.Get(static_cast<TimerId>(i));
   TaggedSaver save;
-  VisitState(s, save);
-  VisitTimers(timerList, save);
-  std::erase_if(save.fields, [&](const auto& field) {
-    return static_cast<uint32_t>(field.first) > layout.fields;
-  });
+  auto known = [&](int field, const auto& v, Effect effect = Effect::Play) {
+    if (static_cast<uint32_t>(field) <= fields) save(field, v, effect);
+  };
+  VisitState(s, known);
+  VisitTimers(timerList, known);
   return save.Bytes();
-}
-
-StateLayout LayoutFor(const GameState& s) {
-  TaggedSaver now, fresh;
-  VisitState(s, now);
-  const GameState defaults;
-  VisitState(defaults, fresh);
-  StateLayout layout{kJournalFormat, kFirstFormatFields};
-  for (const auto& [field, content] : now.fields) {
-    if (content.second.bytes != fresh.fields[field].second.bytes)
-      layout.fields = std::max(layout.fields, static_cast<uint32_t>(field));
-  }
-  return layout;
 }
 
 std::string LoadState(std::span<const uint8_t> bytes, StateLayout layout, GameState& s,

@@ -14,16 +14,10 @@
 
 namespace tillo {
 
-// The state in this build's format: each field by its number (see docs/journal.md), up to the
-// layout's last field.
+// The state in this build's format: each field by its number (see docs/journal.md).
+// `fields` leaves out those numbered higher, as an older version wrote it.
 std::vector<uint8_t> SaveState(const GameState& s, const Timers& timers,
-                               StateLayout layout = kThisLayout);
-// The layout a journal starting from `s` needs: every field of the second format's first
-// layout, and a later field only when it (or one after it) is not at its default. A journal
-// of the classic game so stays what it was before later fields came, byte for byte, and
-// older versions replay it; what the later fields do then starts from their defaults on
-// every machine alike.
-StateLayout LayoutFor(const GameState& s);
+                               uint32_t fields = kStateFields);
 // Reads a snapshot of a journal with `layout`: a field it lacks keeps its default. Returns ""
 // when the bytes are a whole state the game can play from, else why not; `s` and `timers` may
 // then be half set.

@@ -60,7 +60,10 @@ void MoveFigures(GameState& g, Cues& cues) {
   const bool still = Holds(g, RoundPart::Figures);
   for (int i = 0; i <= g.LastPlayer; ++i) {
     TPlayer& p = g.Players[i];
-    if (!still && !p.Dead && IsFlame(g.FireMap(p.X, p.Y))) p.Dead = true;
+    if (!still && !p.Dead && IsFlame(g.FireMap(p.X, p.Y))) {
+      p.Dead = true;
+      g.KilledBy[i] = g.FireOwner(p.X, p.Y);
+    }
     if (p.Dead || still) continue;
     // Each direction starts from where the earlier ones left the figure.
     if (p.WantLeft && p.X > 0) TryMove(g, cues, i, -1, 0, kLeft);

@@ -25,6 +25,7 @@ void CloseRing(GameState& g, int ring) {
       if (std::min({c, r, kColumns - 1 - c, kRows - 1 - r}) != ring) continue;
       g.BlockMap(c, r) = static_cast<uint8_t>((g.BlockMap(c, r) & 128) | kStone);
       g.FireMap(c, r) = 0;
+      g.FireOwner(c, r) = 0;
       for (int i = 0; i <= g.LastPlayer; ++i) {
         TPlayer& p = g.Players[i];
         if (p.X == c && p.Y == r) p.Dead = true;
@@ -89,6 +90,7 @@ void StartRound(Game& g) {
   g.FireMap = Grid{};
   g.FireOwner = Grid{};
   StartPowerUps(g);
+  g.KilledBy = {};
   g.SetTimer(TimerId::BombenTimer, true);
   for (int i = 0; i < kPlayers; ++i) {
     g.Players[i].X = kStartCells[i].c;

@@ -138,7 +138,7 @@ struct GameState {
 
   Grid BlockMap;   // bit 7 floor variant, bits 0..6 block code
   Grid FireMap;    // 0 empty, 1..48 flame, 49 ignition, 50..255 fuse
-  Grid FireOwner;  // the player (1..4) whose bomb a fuse or flame is, 0 none
+  Grid FireOwner;  // the player (1..4) whose bomb a cell's fuse or flame is, 0 where none
   // With power-ups, reset by StartRound: the power-up lying on a cell (a PowerUp, 0 none) and
   // the way a kicked bomb slides (1 + its arm's index in kArms, 0 still).
   Grid PowerUps;
@@ -162,6 +162,9 @@ struct GameState {
   // Which places CPU players hold, as tillo.ini says at the round's start (read only when
   // the figures are labelled).
   std::array<bool, kPlayers> CpuPlaces{};
+  // Whose flame (1..4) each figure of the round died in; 0 while it lives or when the closing
+  // field took it.
+  std::array<uint8_t, kPlayers> KilledBy{};
 
   Pcg32 Random;  // seeded once by FormCreate
 };

@@ -2,6 +2,7 @@
 #include "play/bombs.h"
 
 #include "core/frame.h"
+#include "play/movement.h"
 #include "play/rounds.h"
 #include "test_support.h"
 
@@ -127,6 +128,31 @@ TEST_F(Bombs, AChainFinishesBeforeTheFirstArmGoesOnAndSoundsPerBomb) {
   EXPECT_EQ(Fire(5, 20), 46 - 7);
   EXPECT_EQ(Fire(5, 19), 47 - 7);
   EXPECT_EQ(Fire(39, 20) % 7, 2);
+}
+
+// A fuse and its flames belong to the player who laid the bomb, a chained bomb's to its own
+// player; a figure killed names the flame's player, and fire gone out belongs to nobody.
+TEST_F(Bombs, FlamesBelongToTheirBombsAndNameWhomTheyKill) {
+  g().LastPlayer = 3;
+  const int cells[4][2] = {{5, 5}, {10, 5}, {10, 20}, {30, 20}};
+  for (int i = 0; i < 4; ++i) {
+    g().Players[i].X = static_cast<uint8_t>(cells[i][0]);
+    g().Players[i].Y = static_cast<uint8_t>(cells[i][1]);
+  }
+  // The first two lay bombs and stay; the second bomb lies in the first one's right arm.
+  g().Players[0].WantBomb = g().Players[1].WantBomb = true;
+  MoveFigures(g(), cues);
+  EXPECT_EQ(g().FireOwner(5, 5), 1);
+  EXPECT_EQ(g().FireOwner(10, 5), 2);
+  Fire(5, 5) = kIgnition;
+  Explode(g(), cues, 5, 5);
+  EXPECT_EQ(g().FireOwner(5, 20), 1) << "the first bomb's down arm";
+  EXPECT_EQ(g().FireOwner(10, 20), 2) << "the chained bomb's down arm";
+  MoveFigures(g(), cues);
+  EXPECT_EQ(g().KilledBy, (std::array<uint8_t, kPlayers>{1, 2, 2, 0}));
+  Tick(10);
+  EXPECT_EQ(g().FireMap, Grid{});
+  EXPECT_EQ(g().FireOwner, Grid{});
 }
 
 TEST_F(Bombs, TheCountdownDoesNotRunOutsideARound) {

@@ -385,13 +385,18 @@ TEST(GoldenRounds, EveryRoundTickRunsAgainFromItsSavedStateAlike) {
   }
 }
 
-// The scripts, played again on today's build, must make this format's journals byte for byte:
-// the recorder, the game's reads and their order have not moved.
+// The scripts, played again on today's build and written as the build that recorded them wrote
+// (its version, the state fields it knew), must make its journals byte for byte: the recorder,
+// the game's reads and their order have not moved, and a field added since changes nothing of
+// what that build kept.
 TEST(GoldenRounds, ScriptsRecordTheSameJournals) {
   for (const auto& [name, script] : kScripts) {
-    RecordedGame r(TILLO_GAME_DIR);
-    script(r);
     std::vector<uint8_t> golden = FileBytes(GoldenPath(kScriptsFolder + name + ".tlj"));
+    JournalReader reader(golden);
+    std::optional<JournalHeader> header = ReadHeader(reader);
+    ASSERT_TRUE(header) << name << ": " << reader.error();
+    RecordedGame r(TILLO_GAME_DIR, std::pair{header->gameVersion, header->layout.fields});
+    script(r);
     std::vector<uint8_t> journal = r.Journal();
     auto [g, j] = std::mismatch(golden.begin(), golden.end(), journal.begin(), journal.end());
     EXPECT_TRUE(g == golden.end() && j == journal.end())

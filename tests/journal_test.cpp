@@ -351,8 +351,7 @@ TEST(Journal, GarbageAndMutatedJournalsNeverCrashOrHang) {
 TEST(Journal, AKeptRoundOfAnotherVersionReplaysOrSaysWhereItIsFrom) {
   RecordedGame r(TILLO_GAME_DIR);
   const std::vector<uint8_t> journal = ShortSession(r);
-  JournalReader header(journal);
-  const uint64_t hash = StateHash(r.game(), ReadHeader(header)->layout);  // over its fields
+  const uint64_t hash = StateHash(r.game());
   std::vector<uint8_t> other = journal;
   other[sizeof kJournalMagic + 2] = '9';  // the version's first digit
   std::string otherVersion = "9" + std::string(kVersion).substr(1);
@@ -535,7 +534,7 @@ TEST(Journal, OptionsOutsideTheirChoicesAreRefusedWithTheirName) {
     start.Options.*c.option = c.value;
     Timers timers;
     JournalWriter header;
-    WriteHeader(header, kVersion, SaveState(start, timers), 0);
+    WriteHeader(header, kVersion, kStateFields, SaveState(start, timers), 0);
     JournalWriter journal{header.bytes};
     WriteEnd(journal, StateHash(start));
 
@@ -571,7 +570,7 @@ TEST(Journal, OptionsOutsideTheirChoicesAreRefusedWithTheirName) {
     GameState start;
     Timers timers;
     JournalWriter w;
-    WriteHeader(w, kVersion, SaveState(start, timers), 0);
+    WriteHeader(w, kVersion, kStateFields, SaveState(start, timers), 0);
     w.U8(static_cast<uint8_t>(Tag::GameOption));
     w.Varint(0);
     w.Signed(e.row);

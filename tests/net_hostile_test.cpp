@@ -87,7 +87,7 @@ std::vector<uint8_t> StreamHeader(const std::string& version = kVersion) {
   JournalReader r(header);
   std::optional<JournalHeader> h = ReadHeader(r);
   JournalWriter w;
-  WriteHeader(w, version, h->snapshot, h->startMs);
+  WriteHeader(w, version, h->layout.fields, h->snapshot, h->startMs);
   return std::move(w.bytes);
 }
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless_platform.h"
@@ -47,11 +49,15 @@ inline constexpr int kPlayerKeys[kPlayers][kKeysPerPlayer] = {
 
 class RecordedGame {
  public:
-  // `levelsFrom`: a folder with Levels/ to copy (the built game's).
-  explicit RecordedGame(const std::string& levelsFrom) : files_(dir_.path()) {
+  // `levelsFrom`: a folder with Levels/ to copy (the built game's). `as`: the version and state
+  // fields the journal is written as (Recorder::RecordAs), when not this build's.
+  explicit RecordedGame(const std::string& levelsFrom,
+                        std::optional<std::pair<std::string, uint32_t>> as = std::nullopt)
+      : files_(dir_.path()) {
     std::filesystem::copy(levelsFrom + "/Levels", dir_ / "Levels");
     headless.programFolder = kFakeProgramFolder;
     recorder_.Attach(game_, game_);
+    if (as) recorder_.RecordAs(as->first, as->second);
     recorder_.StartSession();
   }
 
