@@ -112,13 +112,14 @@ struct Blame {
 }  // namespace
 
 struct ArenaSession::Parts {
-  Parts(const std::string& folder, const std::vector<Strength>& seats, uint32_t seed)
+  Parts(const std::string& folder, const std::vector<Strength>& seats, uint32_t seed, uint8_t rules)
       : machine(folder, seed),
         cpus(machine, machine, nothing, nothing, seed),
         players(seats.size()) {
     cpus.Attach(game, game);
     for (size_t i = 0; i < seats.size(); ++i) cpus.Choose(static_cast<int>(i), seats[i]);
     FormCreate(game);
+    game.Options.Rules = rules;
     Button1Click(game);
   }
 
@@ -162,8 +163,8 @@ struct ArenaSession::Parts {
 };
 
 ArenaSession::ArenaSession(const std::string& gameFolder, const std::vector<Strength>& seats,
-                           uint32_t seed)
-    : parts_(std::make_unique<Parts>(gameFolder, seats, seed)) {}
+                           uint32_t seed, uint8_t rules)
+    : parts_(std::make_unique<Parts>(gameFolder, seats, seed, rules)) {}
 
 ArenaSession::~ArenaSession() = default;
 
@@ -188,7 +189,11 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
     if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
     if (*id == TimerId::SchrittTimer && beforeSample) beforeSample(game);
     p.cpus.OnTimer(*id);
-    if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
+    // The runner's shadow knows neither flame lengths nor kicks: with power-ups the game's own
+    // record of whose flame took a figure counts instead.
+    const bool powerUps = game.Options.Rules != 0;
+    if (*id == TimerId::BombenTimer && !powerUps && blame.fire != game.FireMap)
+      result.blameLost = true;
     if (*id == TimerId::SchrittTimer) ++result.samples;
     if (*id != TimerId::FrameTimer) continue;
     blame.AfterFrame(before, game);
@@ -196,7 +201,8 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
       const TPlayer& player = game.Players[i];
       if (dead[i] || !player.Dead) continue;
       result.died[i] = true;
-      result.selfKill[i] = (blame.flameOwners[player.X * kRows + player.Y] >> i) & 1;
+      result.selfKill[i] = powerUps ? game.KilledBy[i] == i + 1
+                                    : (blame.flameOwners[player.X * kRows + player.Y] >> i) & 1;
     }
   }
   result.finished = game.GameScreen == scrWinner;
