@@ -101,6 +101,7 @@ constexpr int kPressureStart = 20, kPressureSamples = 25;
 // Samples of flight that leave a figure cornered: it has to find the one way out, in time.
 constexpr int kCornered = 4;
 constexpr int kNoWayOut = 1000;
+constexpr uint64_t kSampleTicks = (uint64_t{1} << 8) - 1;  // the bomb ticks of a sample and more
 // Careful bots can dodge each other for ever, so a long round wears them down: once tired, it
 // is late to run from flames one sample in a hundred more every so many samples. Steep enough
 // that nobody waits much past two minutes for four careful bots to finish.
@@ -612,7 +613,8 @@ Wishes Bot::Decide(const GameState& s, int me) {
   if (profile.readsTraps) {
     if (int m = Cork(s, me); m >= 0) return Move(m);
   }
-  if (!danger) {
+  // A kick keeps it where it stands for this sample: only with no flame due before the next.
+  if ((now_.flame[cur] & kSampleTicks) == 0) {
     if (int m = KickAtOthers(s, me); m >= 0) return Move(m);
   }
   if (!danger && Chance(profile.randomStep + tired / 4)) {

@@ -10,9 +10,9 @@ namespace {
 
 constexpr int kKickReach = 10;  // cells: how far along a line a kicked bomb is worth aiming
 
-// Where the bomb sliding from `cell` stops if nothing else moves.
-int SlideEnd(const GameState& s, int cell) {
-  const Arm& a = kArms[s.Slides.bytes[cell] - 1];
+// Where a bomb sliding from `cell` along arm `arm` stops if nothing else moves.
+int SlideEnd(const GameState& s, int cell, int arm) {
+  const Arm& a = kArms[arm];
   int c = cell / kRows, r = cell % kRows;
   while (SlideCellFree(s, c + a.dc, r + a.dr)) {
     c += a.dc;
@@ -30,7 +30,7 @@ void ReadVariant(const GameState& s, int me, Grid& fire, Forecast& now, Forecast
   }
   for (int cell = 0; cell < kCells; ++cell) {
     if (s.Slides.bytes[cell] == 0 || fire.bytes[cell] == 0) continue;
-    const int end = SlideEnd(s, cell);
+    const int end = SlideEnd(s, cell, s.Slides.bytes[cell] - 1);
     if (end == cell || fire.bytes[end] != 0) continue;
     fire.bytes[end] = fire.bytes[cell];
     reach.bytes[end] = reach.bytes[cell];
@@ -65,6 +65,10 @@ int KickAtOthers(const GameState& s, int me) {
     if (bc < 0 || bc >= kColumns || br < 0 || br >= kRows || !IsFuse(s.FireMap(bc, br)) ||
         !SlideCellFree(s, bc + a.dc, br + a.dr))
       continue;
+    // Only a bomb whose flame will not reach back from where it stops: the kicker stays.
+    const int bomb = bc * kRows + br, reach = ReachOf(s, bomb);
+    const int end = SlideEnd(s, bomb, arm);
+    if (reach == 0 || std::abs(end / kRows - p.X) + std::abs(end % kRows - p.Y) <= reach) continue;
     // Along the line the bomb would slide, is another figure there before it stops?
     for (int d = 2, c = p.X + 2 * a.dc, r = p.Y + 2 * a.dr;
          d <= kKickReach && c >= 0 && c < kColumns && r >= 0 && r < kRows &&

@@ -16,7 +16,7 @@ void ReadVariant(const GameState& s, int me, Grid& fire, Forecast& now, Forecast
 // units (a crate is 10).
 int PowerUpValue(const GameState& s, int me, int cell);
 // A move (1 left, 2 right, 3 up, 4 down) that kicks a bomb lying next to `me` along a line
-// with another living figure in it, -1: none.
+// with another living figure in it, to where its flame cannot reach `me`; -1: none.
 int KickAtOthers(const GameState& s, int me);
 // Cells (along each arm) a bomb `me` lays now would reach; kColumns for no limit.
 int OwnReach(const GameState& s, int me);
