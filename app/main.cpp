@@ -8,14 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/machine.h"
 #include "app/usage.h"
-#include "bots/cpu_players.h"
 #include "core/startup.h"
 #include "frontend/settings_file.h"
-#include "journal/recorder.h"
 #include "journal/replay_session.h"
 #include "levels/level_files.h"
-#include "net/net_session.h"
 #include "platform/sdl_platform.h"
 #include "state/game.h"
 
@@ -39,46 +37,27 @@ bool WindowOpen(tillo::SdlPlatform& sdl) {
   return false;
 }
 
-// The window's events pass the network session, the F8 replays and the recorder on their way
-// to the game; the recorder reads the keyboard through the network's, which answers for places
-// played on other machines, and draws through the network's news overlay.
 int PlayGame(tillo::NetMode mode, const std::string& where) {
   tillo::SdlPlatform sdl;
   if (!WindowOpen(sdl)) return EXIT_FAILURE;
-  tillo::Platform real = sdl.platform();
-  // Below the recorder, from the devices up: keys of places played on other machines, then the
-  // CPU players' keys; the recorder writes down what they answer, so such rounds are journals
-  // like any other.
-  tillo::NetKeyboard keys(real.keyboard);
-  tillo::NetOverlay overlay(real.display, real.canvas);
-  tillo::CpuPlayers cpus(keys, real.joysticks, overlay, real.canvas, real.system.Counter());
-  tillo::Platform seam{cpus, real.images, real.canvas, real.form, cpus,
-                       cpus, real.sound,  real.system, real.files};
-  tillo::Recorder recorder(seam);
-  tillo::Platform recorded = recorder.platform();
-  tillo::Game game(recorded);
-  cpus.Attach(game, game);
-  cpus.SetPlayedElsewhere([&keys](int place) { return keys.Held(place); });
-  recorder.Attach(game, cpus);
-  tillo::ReplaySession replays(real);
-  replays.AttachLive(recorder, game, recorder);
-  tillo::NetSession net(real, overlay, keys, recorder, game, replays);
+  tillo::Platform devices = sdl.platform();
+  tillo::Machine machine(devices, {.cpuSeed = devices.system.Counter()});
+  tillo::NetSession& net = machine.net();
   net.SetBackToSettings([&sdl] { sdl.form().BeginSettingsPhase(); });
-  cpus.NamePersons([&net](int place, bool german) { return net.PlaceHolder(place, german); });
-  recorder.Create();
+  machine.Start();
   // A save cut short by a kill leaves its temporary file behind, and nothing else removes it.
   // The program does it, not the game, so that replaying a start deletes nothing.
   const tillo::GameFolders& folders = sdl.folders();
   tillo::RemoveStaleSettingsTemporaries(folders.settings);
   if (!folders.user.empty()) {  // else there is nowhere to keep rounds and levels
     tillo::RemoveStaleLevelTemporaries(folders.user + "Levels/");
-    recorder.KeepRoundsIn(folders.user + "Replays");
+    machine.recorder().KeepRoundsIn(folders.user + "Replays");
   }
-  cpus.KeepChoicesIn(folders.settings);
+  machine.cpus().KeepChoicesIn(folders.settings);
   net.LoadRow(folders.settings);
   if (mode != tillo::kNetLocal) net.Preset(mode, where);
-  int status = sdl.form().Run(net);
-  tillo::FormDestroy(game);
+  int status = sdl.form().Run(machine.events());
+  tillo::FormDestroy(machine.game());
   return status;
 }
 

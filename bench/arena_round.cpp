@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bots/cpu_players.h"
+#include "app/machine.h"
 #include "core/startup.h"
 #include "frontend/settings_window.h"
 #include "journal/replayer.h"
@@ -114,11 +114,19 @@ struct Blame {
 struct ArenaSession::Parts {
   Parts(const std::string& folder, const std::vector<Strength>& seats, uint32_t seed, uint8_t rules)
       : machine(folder, seed),
-        cpus(machine, machine, nothing, nothing, seed),
+        built({.display = nothing,
+               .images = nothing,
+               .canvas = nothing,
+               .form = machine,
+               .keyboard = machine,
+               .joysticks = machine,
+               .sound = nothing,
+               .system = machine,
+               .files = machine},
+              {.cpuSeed = seed, .journal = false}),
         players(seats.size()) {
-    cpus.Attach(game, game);
     for (size_t i = 0; i < seats.size(); ++i) cpus.Choose(static_cast<int>(i), seats[i]);
-    FormCreate(game);
+    built.Start();
     game.Options.Rules = rules;
     Button1Click(game);
   }
@@ -131,7 +139,7 @@ struct ArenaSession::Parts {
     std::optional<TimerId> taken = machine.timers().TakeDue(machine.nowMs);
     if (!taken) return true;
     id = *taken;
-    cpus.OnTimer(id);
+    built.events().OnTimer(id);
     return true;
   }
 
@@ -156,9 +164,9 @@ struct ArenaSession::Parts {
 
   NullOutputs nothing;
   QuietMachine machine;
-  CpuPlayers cpus;
-  Platform platform{cpus, nothing, nothing, machine, cpus, cpus, nothing, machine, machine};
-  Game game{platform};
+  Machine built;
+  CpuPlayers& cpus = built.cpus();
+  Game& game = built.game();
   size_t players;
 };
 
@@ -188,7 +196,7 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
     for (int i = 0; i < kPlayers; ++i) dead[i] = game.Players[i].Dead;
     if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
     if (*id == TimerId::SchrittTimer && beforeSample) beforeSample(game);
-    p.cpus.OnTimer(*id);
+    p.built.events().OnTimer(*id);
     // The runner's shadow knows neither flame lengths nor kicks: with power-ups the game's own
     // record of whose flame took a figure counts instead.
     const bool powerUps = game.Options.Rules != 0;
@@ -208,7 +216,7 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
   result.finished = game.GameScreen == scrWinner;
   result.winner = result.finished ? game.Winner : 0;
   result.seconds = static_cast<double>(p.machine.nowMs - start) / 1000.0;
-  if (game.GameScreen == scrPlay) p.cpus.OnKeyDown(VK_ESCAPE);
+  if (game.GameScreen == scrPlay) p.built.events().OnKeyDown(VK_ESCAPE);
   return result;
 }
 

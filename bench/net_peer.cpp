@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/machine.h"
 #include "journal/replayer.h"
 #include "journal/state_snapshot.h"
-#include "net/net_session.h"
 #include "platform/file_io.h"
 #include "play/input.h"
 
@@ -128,16 +128,18 @@ int Run(bool hosting, const std::string& where, const std::string& folder, int r
   Unplugged joysticks;
   Folder system(folder);
   ReadOnly files;
-  Platform real{nothing, nothing, nothing, form, keyboard, joysticks, nothing, system, files};
-  NetKeyboard keys(keyboard);
-  NetOverlay overlay(nothing, nothing);
-  Platform hosted{overlay, nothing, nothing, form, keys, joysticks, nothing, system, files};
-  Recorder recorder(hosted);
-  Platform recorded = recorder.platform();
-  Game game(recorded);
-  recorder.Attach(game, game);
-  NetSession net(real, overlay, keys, recorder, game, recorder);
-  recorder.Create();
+  Machine machine({.display = nothing,
+                   .images = nothing,
+                   .canvas = nothing,
+                   .form = form,
+                   .keyboard = keyboard,
+                   .joysticks = joysticks,
+                   .sound = nothing,
+                   .system = system,
+                   .files = files});
+  Game& game = machine.game();
+  NetSession& net = machine.net();
+  machine.Start();
   net.LoadRow(folder);  // its row is saved there, not in the folder it was started from
   net.Preset(hosting ? kNetHost : kNetJoin, where);
   net.Network()->LocalSets = sets;

@@ -69,7 +69,7 @@ void CpuPlayers::OnTimer(TimerId id) {
     }
     sampledInRound_ = inRound;
   }
-  next_->OnTimer(id);
+  EventRelay::OnTimer(id);
 }
 
 void CpuPlayers::OnKeyDown(uint16_t virtualKey) {
@@ -79,7 +79,7 @@ void CpuPlayers::OnKeyDown(uint16_t virtualKey) {
     Choose(player, static_cast<Strength>(next));
     Save();
   }
-  next_->OnKeyDown(virtualKey);
+  EventRelay::OnKeyDown(virtualKey);
 }
 
 int16_t CpuPlayers::GetKeyState(int virtualKey) {
@@ -93,7 +93,7 @@ int16_t CpuPlayers::GetKeyState(int virtualKey) {
       }
     }
   }
-  return keys_.GetKeyState(virtualKey);
+  return KeyboardRelay::GetKeyState(virtualKey);
 }
 
 uint32_t CpuPlayers::joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) {
@@ -123,7 +123,7 @@ void CpuPlayers::Flip() {
     }
     canvas_.Release();
   }
-  inner_.Flip();
+  DisplayRelay::Flip();
 }
 
 }  // namespace tillo

@@ -14,6 +14,7 @@
 
 #include "bots/bot.h"
 #include "platform/display_relay.h"
+#include "platform/event_relay.h"
 #include "state/game.h"
 
 namespace tillo {
@@ -25,17 +26,21 @@ const char* StrengthName(Strength s);
 // The strength a tillo.ini word names; anything else is a person.
 Strength StrengthNamed(const std::string& name);
 
-class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public DisplayRelay {
+class CpuPlayers : public EventRelay, public KeyboardRelay, public Joysticks, public DisplayRelay {
  public:
   // `real`: the devices the person uses and the display the set-up is shown on.
   // `seed` starts the bots' own dice.
   CpuPlayers(Keyboard& keys, Joysticks& joysticks, Display& display, Canvas& canvas,
              uint32_t seed = 1)
-      : DisplayRelay(display), keys_(keys), joysticks_(joysticks), canvas_(canvas), seed_(seed) {}
+      : KeyboardRelay(keys),
+        DisplayRelay(display),
+        joysticks_(joysticks),
+        canvas_(canvas),
+        seed_(seed) {}
   // The game whose screen the bots read, and the sink events go on to.
   void Attach(const Game& game, FormEvents& next) {
     game_ = &game;
-    next_ = &next;
+    EventRelay::Attach(next);
   }
   // Reads the choices from tillo.ini in `folder` and saves them there on every change; a
   // missing or broken file means all persons.
@@ -56,16 +61,9 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   // FormEvents
   void OnTimer(TimerId id) override;
   void OnKeyDown(uint16_t virtualKey) override;
-  void OnMouseDown(MouseButton button, int x, int y) override { next_->OnMouseDown(button, x, y); }
-  void OnComboBox1Select(int index) override { next_->OnComboBox1Select(index); }
-  void OnOptionSelect(int row, int value) override { next_->OnOptionSelect(row, value); }
-  void OnButtonClick(int button) override { next_->OnButtonClick(button); }
-  void OnCheckBox1(bool checked) override { next_->OnCheckBox1(checked); }
-  const SettingsControls& SettingsView() const override { return next_->SettingsView(); }
 
   // Keyboard and joysticks: a CPU player's own during a round, the devices otherwise.
   int16_t GetKeyState(int virtualKey) override;
-  void Sampled(bool latch) override { keys_.Sampled(latch); }
   uint32_t joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) override;
   uint32_t joyGetPos(uint32_t id, JOYINFO& info) override;
 
@@ -77,11 +75,9 @@ class CpuPlayers : public FormEvents, public Keyboard, public Joysticks, public 
   bool Plays(int player) const { return bots_[player] && !(elsewhere_ && elsewhere_(player)); }
   void Save() const;
 
-  Keyboard& keys_;
   Joysticks& joysticks_;
   Canvas& canvas_;
   const Game* game_ = nullptr;
-  FormEvents* next_ = nullptr;
   std::array<std::optional<Bot>, kPlayers> bots_;  // none: a person
   std::array<Wishes, kPlayers> wishes_{};
   std::function<bool(int)> elsewhere_;

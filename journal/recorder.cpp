@@ -66,13 +66,13 @@ void Recorder::OnTimer(TimerId id) {
   Scope s(*this, Tag::Timer);
   s.w().U8(static_cast<uint8_t>(id));
   event_->sample = id == TimerId::SchrittTimer;
-  next_->OnTimer(id);
+  next().OnTimer(id);
 }
 
 void Recorder::OnKeyDown(uint16_t virtualKey) {
   Scope s(*this, Tag::KeyDown);
   s.w().Varint(virtualKey);
-  next_->OnKeyDown(virtualKey);
+  next().OnKeyDown(virtualKey);
 }
 
 void Recorder::OnMouseDown(MouseButton button, int x, int y) {
@@ -80,32 +80,32 @@ void Recorder::OnMouseDown(MouseButton button, int x, int y) {
   s.w().U8(static_cast<uint8_t>(button));
   s.w().Signed(x);
   s.w().Signed(y);
-  next_->OnMouseDown(button, x, y);
+  next().OnMouseDown(button, x, y);
 }
 
 void Recorder::OnComboBox1Select(int index) {
   Scope s(*this, Tag::ComboBox1);
   s.w().Signed(index);
-  next_->OnComboBox1Select(index);
+  next().OnComboBox1Select(index);
 }
 
 void Recorder::OnButtonClick(int button) {
   Scope s(*this, Tag::Button);
   s.w().Signed(button);
-  next_->OnButtonClick(button);
+  next().OnButtonClick(button);
 }
 
 void Recorder::OnOptionSelect(int row, int value) {
   Scope s(*this, Tag::GameOption);
   s.w().Signed(row);
   s.w().Signed(value);
-  next_->OnOptionSelect(row, value);
+  next().OnOptionSelect(row, value);
 }
 
 void Recorder::OnCheckBox1(bool checked) {
   Scope s(*this, Tag::CheckBox1);
   s.w().U8(checked);
-  next_->OnCheckBox1(checked);
+  next().OnCheckBox1(checked);
 }
 
 // Answers outside an event (the settings saved at shutdown) belong to no journal.

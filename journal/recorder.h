@@ -12,28 +12,38 @@
 #include "frontend/settings_window.h"
 #include "journal/journal_format.h"
 #include "platform/display_relay.h"
+#include "platform/event_relay.h"
 #include "state/game.h"
 
 namespace tillo {
 
-class Recorder : public FormEvents,
+class Recorder : public EventRelay,
                  public DisplayRelay,
                  public ImageList,
-                 public Keyboard,
+                 public KeyboardRelay,
                  public Joysticks,
                  public System,
                  public Files {
  public:
   // `real`: the devices.
-  explicit Recorder(Platform& real) : DisplayRelay(real.display), real_(real) {}
+  explicit Recorder(Platform& real)
+      : DisplayRelay(real.display), KeyboardRelay(real.keyboard), real_(real) {}
   // What the game is given: recorded inputs, outputs straight to the devices.
   Platform platform() {
-    return {*this, *this, real_.canvas, real_.form, *this, *this, real_.sound, *this, *this};
+    return {.display = *this,
+            .images = *this,
+            .canvas = real_.canvas,
+            .form = real_.form,
+            .keyboard = *this,
+            .joysticks = *this,
+            .sound = real_.sound,
+            .system = *this,
+            .files = *this};
   }
   // The game whose state the journals start from, and the sink events go on to.
   void Attach(Game& game, FormEvents& next) {
     game_ = &game;
-    next_ = &next;
+    EventRelay::Attach(next);
   }
   // Writes journals as a build of `version` that knew the state fields up to `fields` wrote
   // them, so that its recordings can be made again on this build and compared.
@@ -69,7 +79,6 @@ class Recorder : public FormEvents,
   void OnButtonClick(int button) override;
   void OnCheckBox1(bool checked) override;
   void OnOptionSelect(int row, int value) override;
-  const SettingsControls& SettingsView() const override { return next_->SettingsView(); }
 
   // Display: start-up answers are recorded, the rest passes.
   bool Initialize(bool fullScreen) override;
@@ -91,7 +100,6 @@ class Recorder : public FormEvents,
 
   // Inputs
   int16_t GetKeyState(int virtualKey) override;
-  void Sampled(bool latch) override { real_.keyboard.Sampled(latch); }
   uint32_t joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) override;
   uint32_t joyGetPos(uint32_t id, JOYINFO& info) override;
   std::string ProgramFolder() override;
@@ -121,7 +129,6 @@ class Recorder : public FormEvents,
 
   Platform& real_;
   Game* game_ = nullptr;
-  FormEvents* next_ = nullptr;
   std::optional<Event> event_;  // the event being delivered
   std::vector<bool> keys_;      // key states answered since the last other record
   GameState before_;            // the state before the current event

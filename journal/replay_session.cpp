@@ -48,10 +48,7 @@ void ReplaySession::Stop() {
 }
 
 void ReplaySession::OnTimer(TimerId id) {
-  if (!replay_) {
-    if (live_) live_->OnTimer(id);
-    return;
-  }
+  if (!replay_) return EventRelay::OnTimer(id);
   if (id != TimerId::FrameTimer) return;  // the live game's other timers wait too
   if (shownToEnd_) {
     // The winner screen only draws: shown again, it keeps the picture through the window
@@ -87,27 +84,7 @@ void ReplaySession::OnKeyDown(uint16_t virtualKey) {
     }
     return;
   }
-  if (live_) live_->OnKeyDown(virtualKey);
-}
-
-void ReplaySession::OnMouseDown(MouseButton button, int x, int y) {
-  if (!replay_ && live_) live_->OnMouseDown(button, x, y);
-}
-
-void ReplaySession::OnComboBox1Select(int index) {
-  if (!replay_ && live_) live_->OnComboBox1Select(index);
-}
-
-void ReplaySession::OnButtonClick(int button) {
-  if (!replay_ && live_) live_->OnButtonClick(button);
-}
-
-void ReplaySession::OnOptionSelect(int row, int value) {
-  if (!replay_ && live_) live_->OnOptionSelect(row, value);
-}
-
-void ReplaySession::OnCheckBox1(bool checked) {
-  if (!replay_ && live_) live_->OnCheckBox1(checked);
+  EventRelay::OnKeyDown(virtualKey);
 }
 
 }  // namespace tillo

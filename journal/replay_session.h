@@ -11,18 +11,19 @@
 
 #include "journal/recorder.h"
 #include "journal/replayer.h"
+#include "platform/event_relay.h"
 
 namespace tillo {
 
 inline constexpr uint16_t VK_SPACE = 32;
 inline constexpr uint16_t VK_F8 = 119;
 
-class ReplaySession : public FormEvents {
+class ReplaySession : public EventRelay {
  public:
   explicit ReplaySession(Platform& real) : real_(real) { noControls_.GroupBox1Visible = false; }
   // The live game, its sink (the recorder in front of it) and where the last round is kept.
   void AttachLive(FormEvents& sink, const Game& game, const Recorder& recorder) {
-    live_ = &sink;
+    Attach(sink);
     liveGame_ = &game;
     recorder_ = &recorder;
   }
@@ -35,20 +36,17 @@ class ReplaySession : public FormEvents {
 
   void OnTimer(TimerId id) override;
   void OnKeyDown(uint16_t virtualKey) override;
-  void OnMouseDown(MouseButton button, int x, int y) override;
-  void OnComboBox1Select(int index) override;
-  void OnButtonClick(int button) override;
-  void OnCheckBox1(bool checked) override;
-  void OnOptionSelect(int row, int value) override;
   const SettingsControls& SettingsView() const override {
-    return live_ ? live_->SettingsView() : noControls_;
+    return Attached() ? EventRelay::SettingsView() : noControls_;
   }
+  NetworkRow* Network() override { return Attached() ? EventRelay::Network() : nullptr; }
 
  private:
+  // While a journal is shown, the live game waits for it.
+  bool Passing() const override { return !replay_ && Attached(); }
   void Stop();
 
   Platform& real_;
-  FormEvents* live_ = nullptr;
   const Game* liveGame_ = nullptr;
   const Recorder* recorder_ = nullptr;
   std::vector<uint8_t> journal_;

@@ -13,7 +13,7 @@ void NetKeyboard::SetWishes(int place, uint8_t bits) {
 // keyboard, and no joined machine's wishes reach them.
 int16_t NetKeyboard::GetKeyState(int virtualKey) {
   bool inRound = game_ && InRound(*game_);
-  if (!inRound || localPlaces_ >= kPlayers) return real_.GetKeyState(virtualKey);
+  if (!inRound || localPlaces_ >= kPlayers) return KeyboardRelay::GetKeyState(virtualKey);
   bool local = false, remote = false, remoteDown = false;
   for (int p = 0; p < kPlayers; ++p) {
     const auto& keys = game_->Players[p].Keys;
@@ -27,7 +27,7 @@ int16_t NetKeyboard::GetKeyState(int virtualKey) {
       }
     }
   }
-  int16_t state = local || !remote ? real_.GetKeyState(virtualKey) : 0;
+  int16_t state = local || !remote ? KeyboardRelay::GetKeyState(virtualKey) : 0;
   return remoteDown ? static_cast<int16_t>(state | 0x8000) : state;
 }
 

@@ -6,14 +6,14 @@
 
 #include <array>
 
-#include "platform/platform.h"
+#include "platform/event_relay.h"
 #include "state/game_state.h"
 
 namespace tillo {
 
-class NetKeyboard : public Keyboard {
+class NetKeyboard : public KeyboardRelay {
  public:
-  explicit NetKeyboard(Keyboard& real) : real_(real) {}
+  explicit NetKeyboard(Keyboard& real) : KeyboardRelay(real) {}
   // The state whose players' keys tell which place a key code belongs to.
   void Attach(const GameState& game) { game_ = &game; }
   // Places 0 .. count - 1 are played on this machine; the others answer the network. All four
@@ -35,10 +35,8 @@ class NetKeyboard : public Keyboard {
   void SampleDone() { pending_ = {}; }
 
   int16_t GetKeyState(int virtualKey) override;
-  void Sampled(bool latch) override { real_.Sampled(latch); }
 
  private:
-  Keyboard& real_;
   const GameState* game_ = nullptr;
   int localPlaces_ = kPlayers;
   std::array<uint8_t, kPlayers> latest_{}, pending_{};

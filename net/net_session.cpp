@@ -123,7 +123,8 @@ std::string PlayerName(int place, bool german) {
 
 NetSession::NetSession(Platform& real, NetOverlay& overlay, NetKeyboard& keys, Recorder& recorder,
                        Game& game, FormEvents& next)
-    : real_(real), overlay_(overlay), keys_(keys), recorder_(recorder), game_(game), next_(next) {
+    : real_(real), overlay_(overlay), keys_(keys), recorder_(recorder), game_(game) {
+  Attach(next);
   keys_.Attach(game_);
   Put(row_.PortText, std::to_string(kDefaultPort));
   Caption();
@@ -186,12 +187,12 @@ void NetSession::OnTimer(TimerId id) {
   }
   if (!host_) {
     Browse(real_.form.NowMs());
-    next_.OnTimer(id);
+    next().OnTimer(id);
     return;
   }
   uint64_t now = real_.form.NowMs();
   host_->Receive(now);
-  next_.OnTimer(id);
+  next().OnTimer(id);
   if (id == TimerId::SchrittTimer) keys_.SampleDone();
   // One packet a frame: the other ticks' records ride with the next frame's (at most 40 ms).
   if (id == TimerId::FrameTimer) host_->Send(now);
@@ -204,7 +205,7 @@ void NetSession::OnKeyDown(uint16_t virtualKey) {
     // A key going down is sampled at once besides the regular samples: it reaches the host's
     // next sample sooner.
     if (virtualKey == VK_ESCAPE) return Leave(NetWhy::None);
-    if (!replay_) return next_.OnKeyDown(virtualKey);
+    if (!replay_) return next().OnKeyDown(virtualKey);
     if (virtualKey == kKeyM && !PlayersKey(game_, virtualKey)) {
       muted_ = !muted_;
       SetVolumes(real_.sound, OwnLoudness());
@@ -214,29 +215,25 @@ void NetSession::OnKeyDown(uint16_t virtualKey) {
   }
   // A replay here would stop the host's game for every machine.
   if (host_ && virtualKey == 119 /* F8 */) return;
-  next_.OnKeyDown(virtualKey);
+  next().OnKeyDown(virtualKey);
   if (host_) host_->Send(real_.form.NowMs());
 }
 
 void NetSession::OnMouseDown(MouseButton button, int x, int y) {
   if (replay_) return;
-  next_.OnMouseDown(button, x, y);
+  next().OnMouseDown(button, x, y);
   if (host_) host_->Send(real_.form.NowMs());
 }
 
 void NetSession::OnComboBox1Select(int index) {
-  next_.OnComboBox1Select(index);
+  next().OnComboBox1Select(index);
   Caption();
-}
-
-void NetSession::OnOptionSelect(int row, int value) {
-  next_.OnOptionSelect(row, value);
 }
 
 void NetSession::OnButtonClick(int button) {
   if (join_) return;  // connecting: the row and the start button wait
   if (button != 1 || game_.GameScreen != scrSettings) {
-    next_.OnButtonClick(button);
+    next().OnButtonClick(button);
     return;
   }
   SaveRow();
@@ -246,7 +243,7 @@ void NetSession::OnButtonClick(int button) {
   } else if (row_.Mode == kNetJoin) {
     StartJoin();
   } else {
-    next_.OnButtonClick(button);
+    next().OnButtonClick(button);
   }
 }
 
@@ -263,7 +260,7 @@ void NetSession::StartHost() {
     return;
   }
   recorder_.StartStream();
-  next_.OnButtonClick(1);
+  next().OnButtonClick(1);
 }
 
 void NetSession::StartJoin() {

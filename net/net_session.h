@@ -16,6 +16,7 @@
 #include "net/net_host.h"
 #include "net/net_join.h"
 #include "net/net_overlay.h"
+#include "platform/event_relay.h"
 
 namespace tillo {
 
@@ -34,7 +35,7 @@ class HostCues : public Sound {
   Sound& speakers_;
 };
 
-class NetSession : public FormEvents {
+class NetSession : public EventRelay {
  public:
   // `real`: the devices; `overlay` decorates their display; `keys` is the keyboard the
   // recorder reads; `game` and `next` the live game and the sink in front of it.
@@ -64,10 +65,7 @@ class NetSession : public FormEvents {
   void OnKeyDown(uint16_t virtualKey) override;
   void OnMouseDown(MouseButton button, int x, int y) override;
   void OnComboBox1Select(int index) override;
-  void OnOptionSelect(int row, int value) override;
   void OnButtonClick(int button) override;
-  void OnCheckBox1(bool checked) override { next_.OnCheckBox1(checked); }
-  const SettingsControls& SettingsView() const override { return next_.SettingsView(); }
   NetworkRow* Network() override;
   // Who holds a place while this machine hosts: another machine's name, or free; "" for a
   // place played here (and always without a network).
@@ -96,7 +94,6 @@ class NetSession : public FormEvents {
   NetKeyboard& keys_;
   Recorder& recorder_;
   Game& game_;
-  FormEvents& next_;
   NetworkRow row_;
   HostCues hostCues_{real_.sound};
   bool muted_ = false;

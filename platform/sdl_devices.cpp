@@ -397,8 +397,15 @@ SdlPlatform::~SdlPlatform() {
 }
 
 Platform SdlPlatform::platform() {
-  return Platform{*video_,     *video_, *video_, *form_, keyboard_,
-                  *joysticks_, *sound_, system_, files_};
+  return {.display = *video_,
+          .images = *video_,
+          .canvas = *video_,
+          .form = *form_,
+          .keyboard = keyboard_,
+          .joysticks = *joysticks_,
+          .sound = *sound_,
+          .system = system_,
+          .files = files_};
 }
 
 }  // namespace tillo

@@ -7,11 +7,10 @@
 
 #include <functional>
 
-#include "bots/cpu_players.h"
+#include "app/machine.h"
 #include "bots/variant_play.h"
 #include "core/frame.h"
 #include "frontend/options_file.h"
-#include "journal/recorder.h"
 #include "journal/replayer.h"
 #include "play/bombs.h"
 #include "play/explosion.h"
@@ -41,10 +40,7 @@ std::vector<uint8_t> LevelFrom(const std::vector<std::string>& rows) {
 
 // The game behind a CPU-player layer on the headless platform; events go through the layer.
 struct CpuGame {
-  CpuGame() {
-    headless.programFolder = dir.path();
-    cpus.Attach(game, game);
-  }
+  CpuGame() { headless.programFolder = dir.path(); }
   void Advance(uint64_t ms) { headless.Advance(cpus, ms); }
   // A round of `players` on `level`, CPU players as chosen before.
   void StartRoundOn(const std::vector<uint8_t>& level, int players) {
@@ -64,11 +60,9 @@ struct CpuGame {
 
   TempDir dir;
   HeadlessPlatform headless;
-  Platform real = headless.platform();
-  CpuPlayers cpus{headless, headless, headless, headless, 7};
-  Platform withCpus{cpus, headless, headless, headless,      cpus,
-                    cpus, headless, headless, headless.files};
-  Game game{withCpus};
+  Machine machine{headless.platform(), {.cpuSeed = 7, .journal = false}};
+  CpuPlayers& cpus = machine.cpus();
+  Game& game = machine.game();
 };
 
 struct CpuFixture : ::testing::Test, CpuGame {
@@ -809,15 +803,10 @@ TEST(CpuRound, RecordedRoundOfBotsReplaysWithoutThem) {
                                  }));
   HeadlessPlatform headless;
   headless.programFolder = dir.path();
-  CpuPlayers cpus(headless, headless, headless, headless, 3);
-  Platform withCpus{cpus, headless, headless, headless,      cpus,
-                    cpus, headless, headless, headless.files};
-  Recorder recorder(withCpus);
-  Platform recorded = recorder.platform();
-  Game game(recorded);
-  cpus.Attach(game, game);
-  recorder.Attach(game, cpus);
-  recorder.Create();
+  Machine machine(headless.platform(), {.cpuSeed = 3});
+  Recorder& recorder = machine.recorder();
+  Game& game = machine.game();
+  machine.Start();
   auto advance = [&](uint64_t ms) { headless.Advance(recorder, ms); };
   recorder.OnButtonClick(1);
   advance(6500);

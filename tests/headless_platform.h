@@ -33,7 +33,17 @@ class HeadlessPlatform : public Display,
                          public Sound,
                          public System {
  public:
-  Platform platform() { return {*this, *this, *this, *this, *this, *this, *this, *this, files}; }
+  Platform platform() {
+    return {.display = *this,
+            .images = *this,
+            .canvas = *this,
+            .form = *this,
+            .keyboard = *this,
+            .joysticks = *this,
+            .sound = *this,
+            .system = *this,
+            .files = files};
+  }
 
   // Display
   void SelectPlugin(const std::string& name) override { plugin = name; }

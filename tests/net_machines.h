@@ -8,8 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "bots/cpu_players.h"
-#include "net/net_session.h"
+#include "app/machine.h"
 #include "play/input.h"
 #include "test_support.h"
 
@@ -17,29 +16,23 @@ namespace tillo::test {
 
 constexpr int kLeftJ = 74, kRightCtrl = 163;  // player 1's default left and bomb keys
 
-// One machine as the program wires it: network session, recorder, CPU players, game.
+// One machine as the program builds it, on a headless platform started in `folder`.
 struct Machine {
   explicit Machine(const std::string& folder) {
     devices.programFolder = folder;
-    cpus.Attach(game, game);
-    cpus.SetPlayedElsewhere([this](int place) { return keys.Held(place); });
-    recorder.Attach(game, cpus);
-    recorder.Create();
+    built.Start();
     net.LoadRow(folder);
   }
   // Advances the virtual clock by `ms`, delivering the due ticks to the session.
   void Advance(uint64_t ms) { devices.Advance(net, ms); }
 
   HeadlessPlatform devices;
-  Platform real = devices.platform();
-  NetKeyboard keys{devices};
-  NetOverlay overlay{devices, devices};
-  CpuPlayers cpus{keys, devices, overlay, devices};
-  Platform hosted{cpus, devices, devices, devices, cpus, cpus, devices, devices, devices.files};
-  Recorder recorder{hosted};
-  Platform recorded = recorder.platform();
-  Game game{recorded};
-  NetSession net{real, overlay, keys, recorder, game, recorder};
+  tillo::Machine built{devices.platform()};
+  NetKeyboard& keys = built.keys();
+  CpuPlayers& cpus = built.cpus();
+  Recorder& recorder = built.recorder();
+  Game& game = built.game();
+  NetSession& net = built.net();
 };
 
 // A hosting and a joining machine, each in a folder of its own, the host's with two levels.

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "bots/cpu_players.h"
+#include "app/machine.h"
 #include "frame_digest.h"
 #include "recorded_game.h"
 
@@ -27,14 +27,19 @@ std::vector<uint8_t> RecordRound() {
   FolderFiles files(dir.path());
   HeadlessPlatform headless;
   headless.programFolder = kFakeProgramFolder;
-  CpuPlayers cpus(headless, headless, headless, headless, 11);
-  Platform withCpus{cpus, headless, headless, headless, cpus, cpus, headless, headless, files};
-  Recorder recorder(withCpus);
-  Platform recorded = recorder.platform();
-  Game game(recorded);
-  cpus.Attach(game, game);
-  recorder.Attach(game, cpus);
-  recorder.Create();
+  Machine machine({.display = headless,
+                   .images = headless,
+                   .canvas = headless,
+                   .form = headless,
+                   .keyboard = headless,
+                   .joysticks = headless,
+                   .sound = headless,
+                   .system = headless,
+                   .files = files},
+                  {.cpuSeed = 11});
+  Recorder& recorder = machine.recorder();
+  Game& game = machine.game();
+  machine.Start();
   auto advance = [&](uint64_t ms) { headless.Advance(recorder, ms); };
   recorder.OnOptionSelect(kRulesRow, 1);
   recorder.OnButtonClick(1);

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/machine.h"
 #include "headless_platform.h"
-#include "journal/recorder.h"
 #include "play/input.h"
 #include "test_support.h"
 
@@ -56,13 +56,12 @@ class RecordedGame {
       : files_(dir_.path()) {
     std::filesystem::copy(levelsFrom + "/Levels", dir_ / "Levels");
     headless.programFolder = kFakeProgramFolder;
-    recorder_.Attach(game_, game_);
     if (as) recorder_.RecordAs(as->first, as->second);
     recorder_.StartSession();
   }
 
   // The program starts: the settings window.
-  void Create() { recorder_.Create(); }
+  void Create() { machine_.Start(); }
   void Click(int button) { recorder_.OnButtonClick(button); }
   void Mouse(MouseButton button, int x, int y) { recorder_.OnMouseDown(button, x, y); }
   void Language(int index) { recorder_.OnComboBox1Select(index); }
@@ -109,17 +108,24 @@ class RecordedGame {
   std::vector<uint8_t> Journal() const { return recorder_.SessionJournal(); }
   const std::vector<uint8_t>* LastRound() const { return recorder_.LastRound(); }
   Game& game() { return game_; }
+  Machine& machine() { return machine_; }
 
   HeadlessPlatform headless;
 
  private:
   TempDir dir_;
   FolderFiles files_;
-  Platform devices_{headless, headless, headless, headless, headless,
-                    headless, headless, headless, files_};
-  Recorder recorder_{devices_};
-  Platform recorded_ = recorder_.platform();
-  Game game_{recorded_};
+  Machine machine_{{.display = headless,
+                    .images = headless,
+                    .canvas = headless,
+                    .form = headless,
+                    .keyboard = headless,
+                    .joysticks = headless,
+                    .sound = headless,
+                    .system = headless,
+                    .files = files_}};
+  Recorder& recorder_ = machine_.recorder();
+  Game& game_ = machine_.game();
 };
 
 }  // namespace tillo::test
