@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "draw/overlays.h"
+#include "draw/playfield.h"
 #include "frontend/sound_cues.h"
 #include "play/bombs.h"
 #include "play/explosion.h"
@@ -267,6 +269,47 @@ TEST_F(PowerUps, AFigureWithoutKickOrRoomWalksOntoTheBomb) {
     Tick(3);
     EXPECT_TRUE(IsFuse(g().FireMap(6, 5)));
     EXPECT_EQ(g().Slides(6, 5), 0);
+  }
+}
+
+// The heading band: each living player's figure, bombs and flame length in its colour, the
+// kick once it has it; the classic heading text without power-ups.
+TEST_F(PowerUps, TheHeadingBandShowsEachLivingPlayersBombsAndFlame) {
+  struct Case {
+    uint8_t rules;
+    bool secondDead;
+    std::vector<std::string> texts;
+    int kickIcons;
+  } cases[] = {
+      {kRulesPowerUps, false, {"3", "max", "1", "2"}, 1},
+      {kRulesPowerUps, true, {"3", "max"}, 1},
+      {0, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "rules " << int{c.rules} << ", second dead " << c.secondDead);
+    g().Options.Rules = c.rules;
+    P(0).BombLimit = 3;
+    P(0).FlameReach = 0;
+    P(0).Kick = true;
+    P(1).BombLimit = 1;
+    P(1).FlameReach = 2;
+    P(1).Kick = false;
+    P(1).Dead = c.secondDead;
+    headless.draws.clear();
+    DrawPlayTop(g(), g().screen);
+    std::vector<std::string> texts;
+    for (const DrawCall& d : headless.Drawn("text")) texts.push_back(d.text);
+    if (c.rules == 0) {
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_NE(texts[0].find("Tillo"), std::string::npos) << texts[0];
+    } else {
+      EXPECT_EQ(texts, c.texts);
+    }
+    int kicks = 0;
+    for (const DrawCall& d : headless.Drawn("pattern"))
+      kicks += d.pattern == kFirstPowerUpPattern + kKick - 1;
+    EXPECT_EQ(kicks, c.kickIcons);
   }
 }
 
