@@ -22,6 +22,7 @@ Machine::Machine(const Platform& devices, MachineOptions options)
       played_(recorder_ ? recorder_->platform() : underRecorder_),
       game_(played_) {
   cpus_.Attach(game_, game_);
+  game_.placeHolders = &cpus_;
   cpus_.SetPlayedElsewhere([this](int place) { return keys_.Held(place); });
   if (!recorder_) return;
   recorder_->Attach(game_, cpus_);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "arena_round.h"
+#include "bots/cpu_players.h"
 #include "levels/level_files.h"
 #include "platform/file_io.h"
 
@@ -30,19 +31,9 @@ namespace {
 
 using tillo::Strength;
 
+// The game's words for the strengths, and the arena's own for its random walker.
 const char* Name(Strength s) {
-  switch (s) {
-    case Strength::kEasy:
-      return "easy";
-    case Strength::kNormal:
-      return "normal";
-    case Strength::kHard:
-      return "hard";
-    case Strength::kRandom:
-      return "random";
-    default:
-      return "person";
-  }
+  return s == Strength::kRandom ? "random" : tillo::StrengthName(s);
 }
 
 bool Parse(const std::string& word, Strength& s) {

@@ -182,8 +182,15 @@ void BM_ChainTickSdlSound(benchmark::State& state) {
   {
     SdlSound sound;
     test::HeadlessPlatform headless;
-    Platform platform{headless, headless, headless, headless,      headless,
-                      headless, sound,    headless, headless.files};
+    Platform platform{.display = headless,
+                      .images = headless,
+                      .canvas = headless,
+                      .form = headless,
+                      .keyboard = headless,
+                      .joysticks = headless,
+                      .sound = sound,
+                      .system = headless,
+                      .files = headless.files};
     Chain chain(platform);
     OpenSounds(chain.game);
     for (auto _ : state) chain.Tick();

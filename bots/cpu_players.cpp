@@ -1,6 +1,7 @@
 #include "bots/cpu_players.h"
 
 #include "draw/overlays.h"
+#include "frontend/game_options.h"
 #include "frontend/options_file.h"
 
 namespace tillo {
@@ -104,6 +105,10 @@ uint32_t CpuPlayers::joyGetDevCapsA(uint32_t id, JOYCAPSA& caps) {
 uint32_t CpuPlayers::joyGetPos(uint32_t id, JOYINFO& info) {
   if (InRound() && id < kPlayers && Plays(id)) return JOYERR_UNPLUGGED;
   return joysticks_.joyGetPos(id, info);
+}
+
+std::array<bool, kPlayers> CpuPlayers::CpuPlaces() {
+  return CpuPlacesInOptions(*game_);
 }
 
 void CpuPlayers::Flip() {

@@ -26,7 +26,11 @@ const char* StrengthName(Strength s);
 // The strength a tillo.ini word names; anything else is a person.
 Strength StrengthNamed(const std::string& name);
 
-class CpuPlayers : public EventRelay, public KeyboardRelay, public Joysticks, public DisplayRelay {
+class CpuPlayers : public EventRelay,
+                   public KeyboardRelay,
+                   public Joysticks,
+                   public DisplayRelay,
+                   public PlaceHolders {
  public:
   // `real`: the devices the person uses and the display the set-up is shown on.
   // `seed` starts the bots' own dice.
@@ -69,6 +73,10 @@ class CpuPlayers : public EventRelay, public KeyboardRelay, public Joysticks, pu
 
   // Display: passes through; the set-up gets the choices drawn under its figures.
   void Flip() override;
+
+  // The places chosen for CPU players, as tillo.ini keeps the choices: read through the game's
+  // files at the round's start, so that its journal holds them.
+  std::array<bool, kPlayers> CpuPlaces() override;
 
  private:
   bool InRound() const;

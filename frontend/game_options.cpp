@@ -118,10 +118,11 @@ void LoadGameOptions(Game& g) {
   }
 }
 
-void LoadCpuPlaces(Game& g) {
+std::array<bool, kPlayers> CpuPlacesInOptions(const Game& g) {
   Options file = LoadOptions(g.platform.files, OptionsPath(g));
-  for (int i = 0; i < kPlayers; ++i)
-    g.CpuPlaces[i] = PlaceHolderNamed(file.Get(PlaceHolderOption(i))) != 0;
+  std::array<bool, kPlayers> cpu{};
+  for (int i = 0; i < kPlayers; ++i) cpu[i] = PlaceHolderNamed(file.Get(PlaceHolderOption(i))) != 0;
+  return cpu;
 }
 
 void SaveGameOptions(Game& g) {

@@ -2,6 +2,7 @@
 // window's language, changed there one event at a time and written back by the start button.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,9 @@ namespace tillo {
 void LoadGameOptions(Game& g);
 // Writes the options' own lines of tillo.ini and keeps every other line.
 void SaveGameOptions(Game& g);
-// Reads from tillo.ini which places CPU players hold (the lines the set-up's F1 to F4 write).
-void LoadCpuPlaces(Game& g);
+// Which places tillo.ini's player lines (those the set-up's F1 to F4 write) give CPU players,
+// read through the game's files.
+std::array<bool, kPlayers> CpuPlacesInOptions(const Game& g);
 // Fills the settings window's option rows: captions in the window's language, current values.
 void ShowGameOptions(Game& g);
 // A change in row `row` of the settings window; values outside the row's choices are ignored.

@@ -75,6 +75,7 @@ bool Replayer::Begin() {
   }
   if (!thisBuild) origin_ = header->Origin() + ": ";
   game_ = std::make_unique<Game>(platform_);
+  game_->placeHolders = this;
   if (std::string why = LoadState(header->snapshot, layout_, *game_, timers_); !why.empty()) {
     error_ = origin_ + "the journal's starting state cannot be played: " + why;
     return false;

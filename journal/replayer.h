@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/game_options.h"
 #include "journal/journal_format.h"
 #include "state/game.h"
 
@@ -55,7 +56,8 @@ class Replayer : public Display,
                  public Keyboard,
                  public Joysticks,
                  public System,
-                 public Files {
+                 public Files,
+                 public PlaceHolders {
  public:
   // `journal` must outlive the replayer. `checkEnd` false skips the checksum (for fuzzing the
   // records behind it).
@@ -135,6 +137,8 @@ class Replayer : public Display,
                                                     size_t maxBytes) override;
   bool FileExists(const std::string& path) override;
   bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) override;
+  // As the recorded game read them: from tillo.ini, answered by the journal.
+  std::array<bool, kPlayers> CpuPlaces() override { return CpuPlacesInOptions(*game_); }
 
  private:
   bool Expect(Tag tag);

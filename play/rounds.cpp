@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "frontend/game_options.h"
 #include "levels/level_files.h"
 #include "play/editor.h"
 #include "play/frame_step.h"
@@ -106,7 +105,9 @@ void StartRound(Game& g) {
     p.Frame = 0;
   }
   g.StepSound = 0;
-  if (g.Options.Labels != 0) LoadCpuPlaces(g);
+  if (g.Options.Labels != 0) {
+    g.CpuPlaces = g.placeHolders ? g.placeHolders->CpuPlaces() : std::array<bool, kPlayers>{};
+  }
   LoadLevel(g, g.platform.files, LevelPath(g, g.LevelNumber));
 }
 

@@ -4,6 +4,8 @@
 // F8 replays a round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,6 +156,47 @@ TEST(Machine, WindowEventsReachTheGameRecordedAndWaitWhileF8ReplaysTheRound) {
   }
   EXPECT_EQ(replay.error(), "");
   EXPECT_TRUE(replay.Finished());
+}
+
+// With the figures labelled, the round start asks the CPU players' layer which places they hold;
+// the answer comes from tillo.ini through the recorder, so the round's journal holds the read
+// and its replay asks the journal. Unlabelled, nobody is asked and nothing is read.
+TEST(Machine, CpuPlacesAtTheRoundStartAreRecordedAndReplayed) {
+  constexpr int kLabelsRow = 2;
+  for (int labels : {0, 1}) {
+    SCOPED_TRACE(labels ? "labelled" : "unlabelled");
+    RecordedGame r(TILLO_GAME_DIR);
+    Window window(r);
+    r.machine().cpus().KeepChoicesIn(r.folder());
+    r.Create();
+    window.events.OnOptionSelect(kLabelsRow, labels);
+    window.events.OnButtonClick(1);
+    window.Wait(300);
+    for (int i = 0; i < 3; ++i) window.Press(VK_RETURN);  // logo, title, Play
+    ASSERT_EQ(r.game().GameScreen, scrRoundSetup);
+    window.events.OnKeyDown(VK_F1 + 1);  // player 2: an easy CPU, kept in tillo.ini
+    window.Press(VK_RETURN);
+    ASSERT_EQ(r.game().GameScreen, scrPlay);
+    const std::array<bool, kPlayers> want = {false, labels == 1, false, false};
+    EXPECT_EQ(r.game().CpuPlaces, want);
+    window.Wait(1000);
+    window.Press(VK_ESCAPE);
+    ASSERT_NE(r.LastRound(), nullptr);
+    const std::vector<uint8_t>& round = *r.LastRound();
+    const std::string read = "tillo.ini";
+    EXPECT_EQ(std::search(round.begin(), round.end(), read.begin(), read.end()) != round.end(),
+              labels == 1);
+
+    NullOutputs nothing;
+    Replayer replay(round, nothing.outputs());
+    ASSERT_TRUE(replay.Begin()) << replay.error();
+    std::array<bool, kPlayers> replayed{};
+    while (replay.Step()) {
+      if (replay.game().GameScreen == scrPlay) replayed = replay.game().CpuPlaces;
+    }
+    EXPECT_EQ(replay.error(), "");
+    EXPECT_EQ(replayed, want);
+  }
 }
 
 }  // namespace

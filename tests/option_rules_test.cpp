@@ -278,7 +278,14 @@ TEST_F(OptionRules, MatchWinnerScreenShowsTheRoundTheWinnerAndTheTally) {
 }
 
 TEST_F(OptionRules, LabelsTagEveryFigureForTwoSecondsAndMarkThePersons) {
-  dir.Write("tillo.ini", {'p', 'l', 'a', 'y', 'e', 'r', '2', '=', 'h', 'a', 'r', 'd', '\n'});
+  struct CpuAtTwo : PlaceHolders {
+    std::array<bool, kPlayers> CpuPlaces() override {
+      ++asked;
+      return {false, true, false, false};
+    }
+    int asked = 0;
+  } holders;
+  g().placeHolders = &holders;
   for (uint8_t labels : {0, 1}) {
     SCOPED_TRACE(int{labels});
     Round({.Labels = labels});
@@ -300,7 +307,8 @@ TEST_F(OptionRules, LabelsTagEveryFigureForTwoSecondsAndMarkThePersons) {
     if (labels == 0) {
       EXPECT_TRUE(tags.empty());
       EXPECT_TRUE(marks.empty());
-      EXPECT_EQ(g().CpuPlaces, (std::array<bool, kPlayers>{})) << "tillo.ini not even read";
+      EXPECT_EQ(g().CpuPlaces, (std::array<bool, kPlayers>{}));
+      EXPECT_EQ(holders.asked, 0) << "who holds the places, not even asked";
       continue;
     }
     EXPECT_EQ(tags, (std::vector<std::pair<std::string, int>>{

@@ -423,9 +423,15 @@ TEST(SdlJoysticksTest, AVirtualControllerMovesAFigure) {
   HeadlessPlatform headless;
   Platform platform = headless.platform();
   SdlJoysticks joysticks;
-  Platform mixed{platform.display, platform.images,   platform.canvas,
-                 platform.form,    platform.keyboard, joysticks,
-                 platform.sound,   platform.system,   platform.files};
+  Platform mixed{.display = platform.display,
+                 .images = platform.images,
+                 .canvas = platform.canvas,
+                 .form = platform.form,
+                 .keyboard = platform.keyboard,
+                 .joysticks = joysticks,
+                 .sound = platform.sound,
+                 .system = platform.system,
+                 .files = platform.files};
   int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 15, 0);
   ASSERT_GE(device, 0) << SDL_GetError();
   SDL_Joystick* virtualJoystick = SDL_JoystickOpen(device);

@@ -109,6 +109,7 @@ class RecordedGame {
   const std::vector<uint8_t>* LastRound() const { return recorder_.LastRound(); }
   Game& game() { return game_; }
   Machine& machine() { return machine_; }
+  std::string folder() const { return dir_.path(); }
 
   HeadlessPlatform headless;
 
