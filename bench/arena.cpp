@@ -4,7 +4,7 @@
 // a session of 20 rounds of every pairing on every level.
 //
 //   arena [--rounds N] [--session N] [--levels 1,2,...] [--pairings hard-random,...]
-//         [--seed S] [--jobs J] [--limit SECONDS]
+//         [--seed S] [--jobs J] [--limit SECONDS] [--rules classic|powerups]
 //
 // The rounds of a level are played in sessions of --session rounds (20 unless told), one after
 // the other by the same CPU players, as in the game. Seats turn with each session (and level),
@@ -74,7 +74,7 @@ struct Task {
 };
 
 void Play(const std::string& folder, Task& task, int rounds, int session, uint32_t seed,
-          double limit) {
+          double limit, uint8_t rules) {
   size_t n = task.pairing.size();
   Tally& t = task.tally;
   t.wins.assign(n, 0);
@@ -89,8 +89,8 @@ void Play(const std::string& folder, Task& task, int rounds, int session, uint32
     int turn = task.level + first / session;
     std::vector<Strength> seats(n);
     for (size_t j = 0; j < n; ++j) seats[(j + turn) % n] = task.pairing[j];
-    tillo::ArenaSession play(folder, seats,
-                             seed * 7919u + static_cast<uint32_t>(task.level * 100003 + first));
+    tillo::ArenaSession play(
+        folder, seats, seed * 7919u + static_cast<uint32_t>(task.level * 100003 + first), rules);
     for (int r = first; r < std::min(rounds, first + session); ++r) {
       tillo::RoundResult res = play.PlayRound(task.level, limit);
       if (res.blameLost) std::fprintf(stderr, "arena: self-kill count unsure in a round\n");
@@ -219,6 +219,7 @@ int main(int argc, char** argv) {
   int rounds = 20, session = 20, jobs = 1;
   uint32_t seed = 1;
   double limit = 300;
+  uint8_t rules = 0;
   std::string levelList,
       pairingList =
           "hard-random,normal-random,easy-random,hard-normal,hard-easy,normal-easy,"
@@ -244,6 +245,8 @@ int main(int argc, char** argv) {
       jobs = std::max(1, std::atoi(value.c_str()));
     } else if (arg == "--limit") {
       limit = std::atof(value.c_str());
+    } else if (arg == "--rules") {
+      rules = value == "powerups" ? 1 : 0;
     } else {
       std::fprintf(stderr, "arena: unknown option %s\n", arg.c_str());
       return 2;
@@ -288,7 +291,7 @@ int main(int argc, char** argv) {
   for (int j = 0; j < jobs; ++j) {
     workers.emplace_back([&] {
       for (size_t i; (i = next++) < tasks.size();)
-        Play(folder, tasks[i], rounds, session, seed, limit);
+        Play(folder, tasks[i], rounds, session, seed, limit, rules);
     });
   }
   for (std::thread& w : workers) w.join();

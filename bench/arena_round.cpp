@@ -105,7 +105,7 @@ struct Blame {
       return true;
     };
     light(x * kRows + y, kCentre);
-    for (const Arm& a : kArms) RunArm(blocks, x, y, a, fireAt, light);
+    for (const Arm& a : kArms) RunArm(blocks, x, y, a, 0, fireAt, light);
   }
 
   void BeforeBombTick(const Game& g) {
@@ -125,7 +125,7 @@ struct Blame {
 }  // namespace
 
 struct ArenaSession::Parts {
-  Parts(const std::string& folder, const std::vector<Strength>& seats, uint32_t seed)
+  Parts(const std::string& folder, const std::vector<Strength>& seats, uint32_t seed, uint8_t rules)
       : machine(folder, seed),
         built({.display = nothing,
                .images = nothing,
@@ -144,6 +144,7 @@ struct ArenaSession::Parts {
       if (seats[i] == Strength::kPerson) persons[i].emplace(seed * 31u + static_cast<uint32_t>(i));
     }
     built.Start();
+    game.Options.Rules = rules;
     Button1Click(game);
   }
 
@@ -188,8 +189,8 @@ struct ArenaSession::Parts {
 };
 
 ArenaSession::ArenaSession(const std::string& gameFolder, const std::vector<Strength>& seats,
-                           uint32_t seed)
-    : parts_(std::make_unique<Parts>(gameFolder, seats, seed)) {}
+                           uint32_t seed, uint8_t rules)
+    : parts_(std::make_unique<Parts>(gameFolder, seats, seed, rules)) {}
 
 ArenaSession::~ArenaSession() = default;
 
@@ -223,7 +224,11 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
       }
     }
     p.built.events().OnTimer(*id);
-    if (*id == TimerId::BombenTimer && blame.fire != game.FireMap) result.blameLost = true;
+    // The runner's shadow knows neither flame lengths nor kicks: with power-ups the game's own
+    // record of whose flame took a figure counts instead.
+    const bool powerUps = game.Options.Rules != 0;
+    if (*id == TimerId::BombenTimer && !powerUps && blame.fire != game.FireMap)
+      result.blameLost = true;
     if (*id == TimerId::SchrittTimer) ++result.samples;
     if (*id != TimerId::FrameTimer) continue;
     for (auto& person : p.persons) {
@@ -235,7 +240,8 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
       if (dead[i] || !player.Dead) continue;
       result.died[i] = true;
       result.diedAt[i] = static_cast<double>(p.machine.nowMs - start) / 1000.0;
-      result.selfKill[i] = (blame.flameOwners[player.X * kRows + player.Y] >> i) & 1;
+      result.selfKill[i] = powerUps ? game.KilledBy[i] == i + 1
+                                    : (blame.flameOwners[player.X * kRows + player.Y] >> i) & 1;
     }
   }
   result.finished = game.GameScreen == scrWinner;

@@ -29,8 +29,10 @@ struct RoundResult {
 class ArenaSession {
  public:
   // `gameFolder`: the built game's folder (Levels/, pluven.dat), ending in '/'. Nothing is
-  // written there. `seats`: the strength of players 1, 2, ... (2 to 4 of them).
-  ArenaSession(const std::string& gameFolder, const std::vector<Strength>& seats, uint32_t seed);
+  // written there. `seats`: the strength of players 1, 2, ... (2 to 4 of them). `rules`: the
+  // game option (0 classic, 1 power-ups).
+  ArenaSession(const std::string& gameFolder, const std::vector<Strength>& seats, uint32_t seed,
+               uint8_t rules = 0);
   ~ArenaSession();
   // The next round, on `level`; one still going at the time limit is left with Escape.
   // `beforeSample`, if given, sees the game as the bots see it at each input sample.

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdlib>
 
+#include "bots/variant_play.h"
+#include "play/power_ups.h"
+
 namespace tillo {
 namespace {
 
@@ -100,6 +103,7 @@ constexpr int kPressureStart = 20, kPressureSamples = 25;
 // Samples of flight that leave a figure cornered: it has to find the one way out, in time.
 constexpr int kCornered = 4;
 constexpr int kNoWayOut = 1000;
+constexpr uint64_t kSampleTicks = (uint64_t{1} << 8) - 1;  // the bomb ticks of a sample and more
 // Careful bots can dodge each other for ever, so a long round wears them down: once tired, it
 // is late to run from flames one sample in a hundred more every so many samples. Steep enough
 // that nobody waits much past two minutes for four careful bots to finish.
@@ -353,9 +357,10 @@ void Bot::WalkPastFlames(const GameState& s, int me, Walk& walk, int samplesIn) 
 }
 
 // What a bomb laid on each cell would do: crates it breaks that nothing else will, and figures
-// standing in its lines. An arm stops at the first block or fire, so each line is one pass.
+// standing in its lines. An arm stops at the first block or fire, or at its length.
 void Bot::MapBombValues(const GameState& s, int me) {
-  int reach = ProfileOf(strength_).enemyReach;
+  const int armReach = OwnReach(s, me);
+  int reach = std::min(ProfileOf(strength_).enemyReach, armReach);
   // What an arm meets on each cell: -1 nothing, it runs on; else it stops there, and the
   // value is that of a crate it breaks that nothing else will.
   std::array<int16_t, kCells> meets;
@@ -366,10 +371,31 @@ void Bot::MapBombValues(const GameState& s, int me) {
     meets[i] = static_cast<int16_t>(crate * kCrateValue + stop - 1);
   }
   auto stops = [&](int cell) { return meets[cell] >= 0; };
-  // Each line is walked against an arm's direction, so what the arm from each cell meets
-  // first is known: along the rows a column at a time (one arm per row, both directions),
-  // then down each column, both directions.
   bombValues_.fill(0);
+  if (armReach < kColumns) {
+    MapShortArms(meets, armReach);
+  } else {
+    MapLongArms(meets);
+  }
+  for (int i = 0; i <= s.LastPlayer; ++i) {
+    const TPlayer& e = s.Players[i];
+    if (i == me || e.Dead || stops(Cell(e.X, e.Y))) continue;
+    for (int a = 1; a < 5; ++a) {
+      for (int d = 1; d <= reach; ++d) {
+        int cell = Step(e.X + (d - 1) * kDc[a], e.Y + (d - 1) * kDr[a], a);
+        if (cell < 0) break;
+        bombValues_[cell] += kEnemyValue;
+        if (stops(cell)) break;
+      }
+    }
+  }
+}
+
+// Arms that run to what stops them: each line is walked against an arm's direction, so what
+// the arm from each cell meets first is known: along the rows a column at a time (one arm per
+// row, both directions), then down each column, both directions.
+void Bot::MapLongArms(const std::array<int16_t, kCells>& meets) {
+  auto stops = [&](int cell) { return meets[cell] >= 0; };
   std::array<int16_t, kRows> left{}, right{};  // what an arm running left or right meets
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
@@ -390,15 +416,19 @@ void Bot::MapBombValues(const GameState& s, int me) {
       down = stops(j) ? meets[j] : down;
     }
   }
-  for (int i = 0; i <= s.LastPlayer; ++i) {
-    const TPlayer& e = s.Players[i];
-    if (i == me || e.Dead || stops(Cell(e.X, e.Y))) continue;
+}
+
+// Arms of `cells` cells (power-ups): each walked from its bomb's cell.
+void Bot::MapShortArms(const std::array<int16_t, kCells>& meets, int cells) {
+  for (int i = 0; i < kCells; ++i) {
     for (int a = 1; a < 5; ++a) {
-      for (int d = 1; d <= reach; ++d) {
-        int cell = Step(e.X + (d - 1) * kDc[a], e.Y + (d - 1) * kDr[a], a);
+      for (int d = 1, c = i / kRows, r = i % kRows; d <= cells; ++d) {
+        int cell = Step(c + (d - 1) * kDc[a], r + (d - 1) * kDr[a], a);
         if (cell < 0) break;
-        bombValues_[cell] += kEnemyValue;
-        if (stops(cell)) break;
+        if (meets[cell] >= 0) {
+          bombValues_[i] = static_cast<int16_t>(bombValues_[i] + meets[cell]);
+          break;
+        }
       }
     }
   }
@@ -589,6 +619,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   int cur = Cell(p.X, p.Y);
   RememberOwnBombs(s);
   Grid seen = Seen(s, profile.notice);
+  ReadVariant(s, me, seen, now_, withBomb_);
   now_.Run(s.BlockMap, seen);
   bool danger = now_.flame[cur] != 0;
   // Slow, or tired (more and more often late to run as a round goes on). A bot that minds its
@@ -601,6 +632,10 @@ Wishes Bot::Decide(const GameState& s, int me) {
   Search(s, me, now_, reach_, {});
   if (profile.readsTraps) {
     if (int m = Cork(s, me); m >= 0) return Move(m);
+  }
+  // A kick keeps it where it stands for this sample: only with no flame due before the next.
+  if ((now_.flame[cur] & kSampleTicks) == 0) {
+    if (int m = KickAtOthers(s, me); m >= 0) return Move(m);
   }
   if (!danger && Chance(profile.randomStep + tired / 4)) {
     // A stroll, careful or not into the line of another's bomb: a mistake a person can see
@@ -676,7 +711,7 @@ bool Bot::WorthBombHere(const GameState& s, int me, const Grid& seen) {
   const TPlayer& p = s.Players[me];
   int cur = Cell(p.X, p.Y);
   int here = bombValues_[cur];
-  if (here <= 0) return false;
+  if (here <= 0 || !MayLayBomb(s, me)) return false;
   withBomb_.Run(s.BlockMap, seen, cur);
   if (ProfileOf(strength_).readsTraps) {
     // A bomb for a figure that can walk away is wasted, unless it breaks crates; but the
@@ -701,7 +736,7 @@ int Bot::Approach(const GameState& s, int me) {
   int best = -1, bestScore = 0;
   for (int i = 0; i < kCells; ++i) {
     if (i == cur || reach_.safeStep[i] < 0) continue;
-    int value = bombValues_[i];
+    int value = bombValues_[i] + PowerUpValue(s, me, i);
     int score = value - kStepCost * reach_.safeStep[i];
     if (value > 0 && (best < 0 || score > bestScore)) {
       best = i;

@@ -61,6 +61,8 @@ class Bot {
   bool CanEscape(const GameState& s, int me, int from);
   bool Corners(const GameState& s, int me, int needSteps);
   void MapBombValues(const GameState& s, int me);
+  void MapLongArms(const std::array<int16_t, kCells>& meets);
+  void MapShortArms(const std::array<int16_t, kCells>& meets, int cells);
   int EscapeSteps(const GameState& s, int enemy, const Forecast& f, Way way);
   bool Chance(int percent) { return static_cast<int>(dice_() % 100) < percent; }
   Wishes Decide(const GameState& s, int me);

@@ -26,6 +26,7 @@ struct Sim {
   // Fuses by the tick whose scan takes them below a fuse, then by cell: tick << 11 | cell.
   std::array<uint32_t, kCells + 1> due;
   int fuses = 0;
+  int bomb = -1;  // the cell of a bomb laid now
 
   void Wait(int cell, uint8_t value) {
     fuse[cell] = value;
@@ -60,7 +61,8 @@ struct Sim {
       return Burning(at);
     };
     auto light = [this](int at, uint8_t piece) { Light(at, piece); };
-    for (const Arm& a : kArms) RunArm(blocks, cell / kRows, cell % kRows, a, fireAt, light);
+    const int reach = cell == bomb ? f.bombReach : f.reach.bytes[cell];
+    for (const Arm& a : kArms) RunArm(blocks, cell / kRows, cell % kRows, a, reach, fireAt, light);
   }
 };
 
@@ -71,8 +73,9 @@ void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
   constexpr uint32_t kBombDue = ((kFreshFuse - kFirstFuse) / kFireDrop + 1)
                                 << 11;  // its tick, as in `due`
   Sim sim(*this, blocksAfter);
+  if (bomb) sim.bomb = extraFuse;
   bool resumed = bomb && kept_.fuses >= 0 && kept_.out[extraFuse] == 0 && kept_.blocks == blocks &&
-                 kept_.fire == fire;
+                 kept_.fire == fire && kept_.reach == reach && kept_.bombReach == bombReach;
   if (resumed) {
     flame = kept_.flame;
     lastFlame = kept_.lastFlame;
@@ -122,6 +125,8 @@ void Forecast::Run(const Grid& blocks, const Grid& fire, int extraFuse) {
     if (keep && sim.due[j] >= kBombDue && sim.fuse[extraFuse] != 0) {
       kept_.blocks = blocks;
       kept_.fire = fire;
+      kept_.reach = reach;
+      kept_.bombReach = bombReach;
       kept_.fuses = 0;
       for (int rest = j; rest < sim.fuses; ++rest) {
         if (static_cast<int>(sim.due[rest] & 2047) != extraFuse)

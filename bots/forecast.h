@@ -57,6 +57,11 @@ struct Forecast {
   std::array<CellSet, kForecastTicks> burning, lastBurning;
   CellSet everBurning;
 
+  // The flame length (cells, 0 no limit) of each fuse's bomb and of a bomb laid now, as the
+  // game gives them (power-ups); all 0 in the classic rules.
+  Grid reach;
+  int bombReach = 0;
+
   // `extraFuse` >= 0: the cell index of a bomb laid now, as if it were on the field already.
   void Run(const Grid& blocks, const Grid& fire, int extraFuse = -1);
 
@@ -66,7 +71,8 @@ struct Forecast {
   // run with a bomb keeps where the burning had got to just before that tick, and a run on
   // the same field with its bomb on a cell no flame had reached by then goes on from there.
   struct Kept {
-    Grid blocks, fire;                      // the field it was kept for, before any tick
+    Grid blocks, fire, reach;  // the field it was kept for, before any tick
+    int bombReach;
     int fuses = -1;                         // fuses still to run out; -1: nothing kept
     std::array<uint32_t, kCells> due;       // those fuses, in order: tick << 11 | cell
     std::array<uint8_t, kCells> fuse, out;  // as in the run (see forecast.cpp)

@@ -6,6 +6,7 @@
 
 #include "draw/hint_lines.h"
 #include "draw/overlays.h"
+#include "draw/playfield.h"
 #include "frontend/text_table.h"
 #include "play/rounds.h"
 
@@ -102,6 +103,22 @@ void DrawMatchWinner(const GameState& g, Screen& screen) {
   canvas.TextOut(400, 430, champion ? T(g, kNewMatch) : T(g, kNextRound));
   canvas.Release();
   if (g.Options.Hints) DrawWinnerHints(g, screen, 400, 450);
+}
+
+void DrawPowerUpBand(const GameState& g, Screen& screen, Canvas& canvas) {
+  constexpr int kBomb = kFirstPowerUpPattern, kFlame = kBomb + 1, kKickIcon = kBomb + 3;
+  for (int i = 0; i <= g.LastPlayer; ++i) {
+    const TPlayer& p = g.Players[i];
+    if (p.Dead) continue;
+    const int x = 160 * i;
+    DrawFigure(screen, i, x + 4, 8);
+    screen.images.Draw("Blocks", kBomb, x + 26, 8);
+    screen.images.Draw("Blocks", kFlame, x + 66, 8);
+    if (p.Kick) screen.images.Draw("Blocks", kKickIcon, x + 130, 8);
+    canvas.SetPenColor(PlayerColor(i));
+    canvas.TextOut(x + 44, 4, std::to_string(p.BombLimit));
+    canvas.TextOut(x + 84, 4, p.FlameReach == 0 ? "max" : std::to_string(p.FlameReach));
+  }
 }
 
 void DrawOptionsOverPlay(const GameState& g, Screen& screen) {

@@ -123,6 +123,8 @@ void DrawPlayTop(const GameState& g, Screen& screen) {
   if (g.EditorMode) {
     DrawEditorTop(g, screen, canvas);
     if (g.Options.EditorAids) DrawEditorAids(g, canvas);
+  } else if (g.Options.Rules == kRulesPowerUps) {
+    DrawPowerUpBand(g, screen, canvas);
   } else {
     canvas.TextOut(0, 0, kPlayHeading);
   }

@@ -92,6 +92,8 @@ void DrawFireMap(const GameState& g, Screen& screen, std::span<const uint16_t> l
           screen.images.Draw("Blocks", pattern, CellX(c), CellY(g, r));
       } else if (v >= 1) {
         DrawPicture(screen, kFlamePictures[v % 7], CellX(c), CellY(g, r));
+      } else if (uint8_t kind = g.PowerUps(c, r)) {
+        screen.images.Draw("Blocks", kFirstPowerUpPattern + kind - 1, CellX(c), CellY(g, r));
       }
     }
   }

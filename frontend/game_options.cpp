@@ -57,8 +57,14 @@ const std::array<OptionDef, kOptionRows> kOptionDefs = {{
     {"editoraids", &GameOptions::EditorAids, {"Editorhilfen", "Editor aids"}, kOffOn},
     {"music", &GameOptions::Music, {"Musik", "Music"}, {}},
     {"effects", &GameOptions::Effects, {"Effekte", "Effects"}, {}},
-    // Last, so that the rows journals recorded before it name keep their numbers.
+    // New rows come last, so that the rows journals recorded before them name keep their
+    // numbers.
     {"hints", &GameOptions::Hints, {"Hilfezeilen", "Help lines"}, kOffOn},
+    {"rules",
+     &GameOptions::Rules,
+     {"Regeln", "Rules"},
+     {{"classic", 0, {"Klassisch", "Classic"}},
+      {"powerups", kRulesPowerUps, {"Extras", "Power-ups"}}}},
 }};
 
 // The value `text` names in row `def`, or nothing when the row does not know it.

@@ -32,7 +32,7 @@ void OpenSounds(Sound& sound, const Loudness& loudness) {
     sound.mciSendString(std::string("OPEN Sound/Step") + n + ".mp3 ALIAS Step" + n);
   // At the default volumes the effects keep the full volume they open with.
   if (loudness.effects != 100 || loudness.muted) {
-    SetVolumes(sound, loudness);
+    SetVolumes(sound, loudness, false);
   } else {
     SetVolume(sound, "Musik", 5 * loudness.music);
   }
@@ -40,29 +40,45 @@ void OpenSounds(Sound& sound, const Loudness& loudness) {
 }
 
 void SetVolumes(Game& g) {
-  SetVolumes(g.platform.sound, LoudnessOf(g));
+  SetVolumes(g.platform.sound, LoudnessOf(g), g.pickUpSoundOpen);
 }
 
 // The music's full volume is half the device's (500 of 1000), the effects' the whole.
-void SetVolumes(Sound& sound, const Loudness& loudness) {
+void SetVolumes(Sound& sound, const Loudness& loudness, bool pickUpOpen) {
   SetVolume(sound, "Musik", loudness.muted ? 0 : 5 * loudness.music);
   for (const char* alias : kEffects) {
     SetVolume(sound, alias, loudness.muted ? 0 : 10 * loudness.effects);
   }
+  if (pickUpOpen) SetVolume(sound, "PickUp", loudness.muted ? 0 : 10 * loudness.effects);
+}
+
+void OpenPickUp(Sound& sound, const Loudness& loudness) {
+  sound.mciSendString("OPEN Sound/PickUp.mp3 ALIAS PickUp");
+  SetVolume(sound, "PickUp", loudness.muted ? 0 : 10 * loudness.effects);
 }
 
 void CloseSounds(Game& g) {
   Send(g, "Close Musik");
   for (const char* alias : kEffects) Send(g, std::string("Close ") + alias);
+  if (g.pickUpSoundOpen) Send(g, "Close PickUp");
+  g.pickUpSoundOpen = false;
 }
 
 void PlayCues(Game& g, const Cues& cues) {
-  for (const SoundCue& cue : cues.sounds) PlayCue(g.platform.sound, cue);
+  for (const SoundCue& cue : cues.sounds) {
+    if (cue.kind == SoundCue::kPickUp && !g.pickUpSoundOpen) {
+      OpenPickUp(g.platform.sound, LoudnessOf(g));
+      g.pickUpSoundOpen = true;
+    }
+    PlayCue(g.platform.sound, cue);
+  }
 }
 
 void PlayCue(Sound& sound, const SoundCue& cue) {
   if (cue.kind == SoundCue::kExplosion) {
     sound.mciSendString("Play Explosion from 0");
+  } else if (cue.kind == SoundCue::kPickUp) {
+    sound.mciSendString("Play PickUp from 0");
   } else {
     sound.mciSendString("Stop Step" + std::to_string(cue.stopStep));
     sound.mciSendString("Play Step" + std::to_string(cue.playStep) + " from 0");

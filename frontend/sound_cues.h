@@ -20,7 +20,10 @@ void OpenSounds(Game& g);
 void OpenSounds(Sound& sound, const Loudness& loudness);
 // Music and effects at their volumes, or silent while muted.
 void SetVolumes(Game& g);
-void SetVolumes(Sound& sound, const Loudness& loudness);
+void SetVolumes(Sound& sound, const Loudness& loudness, bool pickUpOpen);
+// The power-ups' pick-up sound opens where it may first play, not with the others: a game that
+// never plays power-ups sends the sound device what it always did.
+void OpenPickUp(Sound& sound, const Loudness& loudness);
 // Shutdown: closes the five sounds (harmless when they were never opened).
 void CloseSounds(Game& g);
 // The sounds the rules asked for, in their order: an explosion restarts its sound (a chain

@@ -18,7 +18,7 @@ inline constexpr char kJournalMagic[8] = {'T', 'I', 'L', 'L', 'O', 'J', 'N', 'L'
 inline constexpr uint8_t kJournalFormat = 2;
 // The state fields a snapshot may hold are numbered (journal/state_snapshot.cpp); a layout is the
 // highest number it knows. The first format's snapshots hold fields 1 to 98, in order.
-inline constexpr uint32_t kStateFields = 105;
+inline constexpr uint32_t kStateFields = 115;
 inline constexpr uint32_t kFirstFormatFields = 98;
 struct StateLayout {
   uint8_t format = kJournalFormat;

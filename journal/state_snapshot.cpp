@@ -137,13 +137,26 @@ void VisitState(State& s, Visit& f) {
   f(103, hints.Choices, kLooks);
   f(104, hints.Value, kLooks);
   f(105, hints.Slider, kLooks);
+  f(106, o.Rules);
+  f(107, s.PowerUps.bytes);
+  f(108, s.Slides.bytes);
+  for (auto& p : s.Players) {
+    f(109, p.BombLimit);
+    f(110, p.FlameReach);
+    f(111, p.Kick);
+  }
+  auto& rules = c.OptionRows[kFirstFormatOptionRows + 1];
+  f(112, rules.Label);
+  f(113, rules.Choices);
+  f(114, rules.Value);
+  f(115, rules.Slider);
 }
 #if defined(__GLIBCXX__)  // the sizes of the usual build; other libraries lay strings out otherwise
-static_assert(sizeof(GameState) == 5712 && sizeof(TPlayer) == 68,
+static_assert(sizeof(GameState) == 8032 && sizeof(TPlayer) == 68,
               "GameState changed: keep VisitState in step with it");
 #endif
 
-static_assert(kOptionRows == kFirstFormatOptionRows + 1, "a new option row needs numbers");
+static_assert(kOptionRows == kFirstFormatOptionRows + 2, "a new option row needs numbers");
 
 // The timers follow the state's fields of the first format in a snapshot; they are not part of
 // its hash.

@@ -235,7 +235,7 @@ void NetSession::OnKeyDown(uint16_t virtualKey) {
     if (!replay_) return next().OnKeyDown(virtualKey);
     if (virtualKey == kKeyM && !PlayersKey(game_, virtualKey)) {
       muted_ = !muted_;
-      SetVolumes(real_.sound, OwnLoudness());
+      SetVolumes(real_.sound, OwnLoudness(), true);
     }
     if (!predicting_) SendSample();
     return;
@@ -473,6 +473,9 @@ bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
   }
   placesPlay_ = !RoundOrWinner(replay_->game());
   OpenSounds(real_.sound, OwnLoudness());
+  // A predicted pick-up plays before the confirmed game would open its sound.
+  OpenPickUp(real_.sound, OwnLoudness());
+  replay_->game().pickUpSoundOpen = true;
   sounds_ = true;
   row_.Message.clear();
   return true;

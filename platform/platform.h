@@ -103,7 +103,7 @@ struct OptionRow {
   int Value = 0;        // the chosen item's index, or the slider's value
   bool Slider = false;
 };
-inline constexpr int kOptionRows = 11;
+inline constexpr int kOptionRows = 12;
 
 struct SettingsControls {
   std::string Caption;

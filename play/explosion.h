@@ -26,28 +26,30 @@ constexpr bool OnBorder(int c, int r, const Arm& a) {
          (a.dr > 0 && r == kRows - 1);
 }
 
-// Runs arm `a` of the explosion at (x, y): a block ends it (a crate breaks, the floor bit
-// stays) and the cell before it becomes the arm's end; a cell with fire ends it, its piece
-// kept (`fireAt(cell)` says whether a cell holds fire, and sets a fuse there off first); the
-// border ends it with the end piece. `light(cell, piece)` lights a cell, each one once, when
-// the next cell shows which piece it gets. Cells are column * kRows + row.
+// Runs arm `a` of the explosion at (x, y) for at most `reach` cells (0: no limit): a block
+// ends it (a crate breaks, the floor bit stays) and the cell before it becomes the arm's end; a
+// cell with fire ends it, its piece kept (`fireAt(cell)` says whether a cell holds fire, and
+// sets a fuse there off first); the border and the reach end it with the end piece.
+// `light(cell, piece)` lights a cell, each one once, when the next cell shows which piece it
+// gets. Cells are column * kRows + row. Returns the cell of the crate it broke, or -1.
 template <typename FireAt, typename Light>
-void RunArm(Grid& blocks, int x, int y, const Arm& a, FireAt fireAt, Light light) {
-  if (OnBorder(x, y, a)) return;
+int RunArm(Grid& blocks, int x, int y, const Arm& a, int reach, FireAt fireAt, Light light) {
+  if (OnBorder(x, y, a)) return -1;
   int passed = -1;
-  for (int c = x + a.dc, r = y + a.dr;; c += a.dc, r += a.dr) {
+  for (int c = x + a.dc, r = y + a.dr, walked = 1;; c += a.dc, r += a.dr, ++walked) {
     uint8_t& block = blocks(c, r);
     if ((block & 127) != 0) {
-      if ((block & 127) == kCrate) --block;
+      const bool crate = (block & 127) == kCrate;
+      if (crate) --block;
       if (passed >= 0) light(passed, a.end);
-      return;
+      return crate ? c * kRows + r : -1;
     }
     if (passed >= 0) light(passed, a.middle);
     const int cell = c * kRows + r;
-    if (fireAt(cell)) return;
-    if (OnBorder(c, r, a)) {
+    if (fireAt(cell)) return -1;
+    if (OnBorder(c, r, a) || walked == reach) {
       light(cell, a.end);
-      return;
+      return -1;
     }
     passed = cell;
   }

@@ -1,6 +1,7 @@
 #include "play/movement.h"
 
 #include "play/frame_step.h"
+#include "play/power_ups.h"
 
 namespace tillo {
 namespace {
@@ -36,11 +37,12 @@ void NextFrame(TPlayer& p, uint8_t b) {
 void TryMove(GameState& g, Cues& cues, int i, int dc, int dr, uint8_t base) {
   TPlayer& p = g.Players[i];
   int c = p.X + dc, r = p.Y + dr;
-  if (!CellFree(g, i, c, r)) return;
+  if (!CellFree(g, i, c, r) || KickBomb(g, i, dc, dr)) return;
   p.X = static_cast<uint8_t>(c);
   p.Y = static_cast<uint8_t>(r);
   NextStepSound(g, cues);
   NextFrame(p, base);
+  PickUpPowerUp(g, cues, i);
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ void MoveFigures(GameState& g, Cues& cues) {
     if (p.WantRight && p.X < kColumns - 1) TryMove(g, cues, i, 1, 0, kRight);
     if (p.WantUp && p.Y > 0) TryMove(g, cues, i, 0, -1, kUp);
     if (p.WantDown && p.Y < kRows - 1) TryMove(g, cues, i, 0, 1, kDown);
-    if (p.WantBomb && g.FireMap(p.X, p.Y) == 0) {
+    if (p.WantBomb && g.FireMap(p.X, p.Y) == 0 && MayLayBomb(g, i)) {
       g.FireMap(p.X, p.Y) = kFreshFuse;
       g.FireOwner(p.X, p.Y) = static_cast<uint8_t>(i + 1);
       cues.laidBombs.push_back(static_cast<uint16_t>(p.X * kRows + p.Y));

@@ -6,6 +6,7 @@
 #include "play/editor.h"
 #include "play/frame_step.h"
 #include "play/input.h"
+#include "play/power_ups.h"
 
 namespace tillo {
 namespace {
@@ -87,6 +88,7 @@ void StartRound(Game& g) {
   g.Paused = false;
   g.FireMap = Grid{};
   g.FireOwner = Grid{};
+  StartPowerUps(g);
   g.KilledBy = {};
   g.SetTimer(TimerId::BombenTimer, true);
   for (int i = 0; i < kPlayers; ++i) {

@@ -10,7 +10,7 @@
 namespace tillo {
 
 struct SoundCue {
-  enum Kind : uint8_t { kExplosion, kStep };
+  enum Kind : uint8_t { kExplosion, kStep, kPickUp };
   Kind kind = kExplosion;
   uint8_t stopStep = 0, playStep = 0;  // a step: the footstep cut off and the one started
   bool operator==(const SoundCue&) const = default;

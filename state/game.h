@@ -27,6 +27,7 @@ struct Game : GameState, FormEvents {
   Screen screen{platform.display, platform.images, platform.canvas};
   Cues cues;  // the running step's, reused so that a frame allocates nothing
   PlaceHolders* placeHolders = nullptr;  // none: every place is a person's
+  bool pickUpSoundOpen = false;          // the sound device holds the power-ups' pick-up sound
 
   void OnTimer(TimerId id) override;
   void OnKeyDown(uint16_t virtualKey) override;

@@ -16,7 +16,9 @@ inline constexpr int kRows = 28;
 inline constexpr int kCells = kColumns * kRows;  // 1120, also the size of a level file
 inline constexpr int kPlayers = 4;
 inline constexpr int kKeysPerPlayer = 5;  // left, right, up, down, bomb
-inline constexpr uint8_t kFieldTop = 32;  // px: playfield row 0 starts below the heading band
+inline constexpr uint8_t kFieldTop = 32;
+inline constexpr uint8_t kRulesPowerUps =
+    1;  // GameOptions::Rules  // px: playfield row 0 starts below the heading band
 
 // Fire codes of a FireMap cell: 0 empty, 1..48 a flame (shape = value mod 7), 49 a fuse about
 // to go off, 50..255 a burning fuse; a bomb starts at 252 and loses 7 per countdown tick.
@@ -81,6 +83,11 @@ struct TPlayer {
   uint8_t StepPhase = 0;
   bool Dead = false;
   bool BombLatch = false;  // the bomb key held since a menu: in a round it lays nothing yet
+  // What power-ups gave the figure, reset by StartRound: bombs at a time and flame length in
+  // cells (0: no limit, as in the classic rules) and whether walking into a bomb kicks it.
+  uint8_t BombLimit = 0;
+  uint8_t FlameReach = 0;
+  bool Kick = false;
   std::array<uint16_t, kKeysPerPlayer> Keys{};  // Windows virtual-key codes
   TJoystick Joystick{};
 };
@@ -100,6 +107,7 @@ struct GameOptions {
   uint8_t Music = 100;         // volume, 0..100 %
   uint8_t Effects = 100;       // volume, 0..100 %
   uint8_t Hints = 0;           // help lines: the set-up's keys, who caught the last one, F8
+  uint8_t Rules = 0;           // 0 classic, 1 power-ups (kRulesPowerUps)
   bool operator==(const GameOptions&) const = default;
 };
 
@@ -132,6 +140,10 @@ struct GameState {
   Grid BlockMap;   // bit 7 floor variant, bits 0..6 block code
   Grid FireMap;    // 0 empty, 1..48 flame, 49 ignition, 50..255 fuse
   Grid FireOwner;  // the player (1..4) whose bomb a cell's fuse or flame is, 0 where none
+  // With power-ups, reset by StartRound: the power-up lying on a cell (a PowerUp, 0 none) and
+  // the way a kicked bomb slides (1 + its arm's index in kArms, 0 still).
+  Grid PowerUps;
+  Grid Slides;
   std::array<TPlayer, kPlayers> Players{};
 
   SettingsControls Controls;  // the settings window's controls (captions, CheckBox1, ...)

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/machine.h"
+#include "bots/variant_play.h"
 #include "core/frame.h"
 #include "frontend/options_file.h"
 #include "journal/replayer.h"
@@ -15,6 +16,7 @@
 #include "play/explosion.h"
 #include "play/input.h"
 #include "play/movement.h"
+#include "play/power_ups.h"
 #include "play/rounds.h"
 #include "test_support.h"
 
@@ -203,6 +205,104 @@ TEST(Forecast, MatchesTheCountdownOnRandomFieldsWithAndWithoutABombLaidNow) {
   }
 }
 
+// With power-ups each bomb's flame has its owner's length: the forecast, told the lengths as a
+// CPU player reads them, still follows the countdown tick by tick.
+TEST(Forecast, MatchesTheCountdownWithEachBombsFlameLength) {
+  std::mt19937 random(11);
+  Forecast forecast, unused;
+  for (int field = 0; field < 40; ++field) {
+    GameState g;
+    g.Options.Rules = kRulesPowerUps;
+    g.LastPlayer = kPlayers - 1;
+    for (TPlayer& p : g.Players) p.FlameReach = static_cast<uint8_t>(random() % 5);  // 0: no limit
+    for (uint8_t& b : g.BlockMap.bytes) {
+      uint32_t roll = random() % 20;
+      b = roll < 3 ? kWall : roll < 8 ? kCrate : 0;
+    }
+    std::vector<int> empty;
+    for (int i = 0; i < kCells; ++i) {
+      if (g.BlockMap.bytes[i] != 0) continue;
+      if (random() % 20 == 0) {
+        g.FireMap.bytes[i] = static_cast<uint8_t>(kFreshFuse - kFireDrop * (random() % 29));
+        g.FireOwner.bytes[i] = static_cast<uint8_t>(1 + random() % kPlayers);
+      } else {
+        empty.push_back(i);
+      }
+    }
+    for (int bomb : {-1, empty[random() % empty.size()]}) {
+      SCOPED_TRACE("field " + std::to_string(field) + ", bomb laid at cell " +
+                   std::to_string(bomb));
+      Grid seen = g.FireMap;
+      ReadVariant(g, 0, seen, forecast, unused);
+      forecast.Run(g.BlockMap, seen, bomb);
+      GameState game = g;
+      if (bomb >= 0) {
+        game.FireMap.bytes[bomb] = kFreshFuse;
+        game.FireOwner.bytes[bomb] = 1;
+      }
+      Cues cues;
+      for (int t = 0; t < kForecastTicks; ++t) {
+        if (t > 0) CountDown(game, cues);
+        for (int i = 0; i < kCells; ++i) {
+          ASSERT_EQ(((forecast.flame[i] >> t) & 1) != 0, IsFlame(game.FireMap.bytes[i]))
+              << "tick " << t << " cell (" << i / kRows << "," << i % kRows << ")";
+        }
+      }
+      EXPECT_EQ(forecast.blocksAfter, game.BlockMap);
+    }
+  }
+}
+
+// With power-ups a hard CPU player walks to a power-up lying free, and kicks a bomb next to it
+// down a corridor at another figure (a person who stands still at the corridor's far end).
+TEST(CpuPowerUps, CollectsPowerUpsAndKicksBombsAtOthers) {
+  struct Case {
+    const char* name;
+    bool kick;
+    std::function<bool(const GameState&)> done;
+  } cases[] = {
+      {"walks to an extra bomb", false,
+       [](const GameState& g) { return g.Players[0].BombLimit == 2; }},
+      {"kicks its bomb at the other", true,
+       [](const GameState& g) { return IsFuse(g.FireMap(8, 1)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CpuGame f;
+    f.cpus.Choose(0, Strength::kHard);
+    f.StartRoundOn(LevelFrom({
+                       "############",
+                       "#..........#",
+                       "#.##########",
+                       "#.#",
+                       "#.#",
+                       "###",
+                   }),
+                   2);
+    f.game.Options.Rules = kRulesPowerUps;  // as a round of power-ups starts
+    for (TPlayer& p : f.game.Players) {
+      p.BombLimit = kStartBombs;
+      p.FlameReach = kStartReach;
+    }
+    f.Place(0, 3, 1);
+    f.Place(1, 9, 1);
+    if (c.kick) {
+      f.game.Players[0].Kick = true;
+      f.game.FireMap(4, 1) = kFreshFuse;
+      f.game.FireOwner(4, 1) = 1;
+    } else {
+      f.Place(1, 1, 4);
+      f.game.PowerUps(7, 1) = kExtraBomb;
+    }
+    bool done = false;
+    for (int ms = 0; ms < 3000 && !done; ms += 40) {
+      f.Advance(40);
+      done = c.done(f.game);
+    }
+    EXPECT_TRUE(done);
+  }
+}
+
 TEST_F(CpuFixture, BotLeavesTheLinesOfFusesInTime) {
   struct Case {
     const char* name;
@@ -215,7 +315,7 @@ TEST_F(CpuFixture, BotLeavesTheLinesOfFusesInTime) {
       {"fuse in its column, five ticks to go", Strength::kHard, 5, 5, {{5, 1, 84}}},
       // The way out of the dead end leads over the fuse itself.
       {"dead end behind a fuse", Strength::kNormal, 9, 7, {{8, 7, 252}}},
-      {"two fuses crossing its row and column", Strength::kHard, 3, 5, {{1, 5, 160}, {3, 1, 200}}},
+      {"two fuses crossing its row and column", Strength::kHard, 3, 5, {{1, 5, 161}, {3, 1, 203}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,8 +31,9 @@ TEST_F(GameOptionsTest, TilloIniSetsKnownValuesAndLeavesTheRestAtTheOriginalGame
        "scale=integer\neditoraids=on\nmusic=40\neffects=0\nhints=on\n",
        {5, 120, 1, 1, 1, 1, 1, 1, 40, 0, 1}},
       {"values the game does not know",
-       "match=4\ntimelimit=30\nlabels=yes\nkeys=fast\nmusic=101\neffects=-1\nscale=\n",
+       "match=4\ntimelimit=30\nlabels=yes\nkeys=fast\nmusic=101\neffects=-1\nscale=\nrules=extra\n",
        {}},
+      {"the power-up rules", "rules=powerups\n", {.Rules = kRulesPowerUps}},
       {"among a user's own lines", "# mine\nplayer1=hard\nmusic = 7 \r\nfoo\n", {.Music = 7}},
   };
   for (const Case& c : cases) {

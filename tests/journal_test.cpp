@@ -564,6 +564,7 @@ TEST(Journal, OptionsOutsideTheirChoicesAreRefusedWithTheirName) {
       {8, 101, "sets the option music to 101"},
       {10, 1, ""},
       {10, 2, "sets the option hints to 2"},
+      {11, 2, "sets the option rules to 2"},
       {kOptionRows, 0, "a game option the window does not have"},
   };
   for (const Event& e : events) {

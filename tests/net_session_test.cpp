@@ -145,15 +145,17 @@ TEST_F(NetSessionTest, AMachineThatLeavesFreesItsPlaces) {
 
 // Volumes and mute do not change play, so each machine keeps its own: a joined machine opens
 // its sounds at its own tillo.ini's volumes and answers its own M, and either machine's M
-// silences that machine only. The joined machine's game still follows the host's M.
+// silences that machine only. The joined machine's game still follows the host's M. A joined
+// machine opens the pick-up sound with the others (a predicted pick-up may come first); the host
+// opens it only when one is picked up.
 TEST(NetSessionSound, EachMachinePlaysAtItsOwnVolumesAndMute) {
   using Commands = std::vector<std::string>;
-  auto volumes = [](int music, int effects) {
+  auto volumes = [](int music, int effects, bool pickUp) {
     Commands c = {"Setaudio Musik output volume to " + std::to_string(music)};
-    for (const char* alias : {"Explosion", "Step0", "Step1", "Step2"}) {
-      c.push_back("Setaudio " + std::string(alias) + " output volume to " +
-                  std::to_string(effects));
-    }
+    std::vector<std::string> effectAliases = {"Explosion", "Step0", "Step1", "Step2"};
+    if (pickUp) effectAliases.push_back("PickUp");
+    for (const std::string& alias : effectAliases)
+      c.push_back("Setaudio " + alias + " output volume to " + std::to_string(effects));
     return c;
   };
   auto setaudio = [](std::vector<std::string>& sounds) {
@@ -163,7 +165,8 @@ TEST(NetSessionSound, EachMachinePlaysAtItsOwnVolumesAndMute) {
     sounds.clear();
     return c;
   };
-  const Commands silent = volumes(0, 0), hostOwn = volumes(200, 700), joinerOwn = volumes(400, 300);
+  const Commands hostSilent = volumes(0, 0, false), hostOwn = volumes(200, 700, false);
+  const Commands joinerSilent = volumes(0, 0, true), joinerOwn = volumes(400, 300, true);
   struct Case {
     const char* name;
     bool hostMutedBefore;         // M on the host before the join
@@ -171,10 +174,10 @@ TEST(NetSessionSound, EachMachinePlaysAtItsOwnVolumesAndMute) {
     Commands hostAfter, joinerAfter;
   } cases[] = {
       {"the host muted before the join", true, 0, 0, {}, {}},
-      {"the host mutes", false, 'M', 0, silent, {}},
+      {"the host mutes", false, 'M', 0, hostSilent, {}},
       {"the host unmutes", true, 'M', 0, hostOwn, {}},
-      {"the joined machine mutes", false, 0, 'M', {}, silent},
-      {"the joined machine mutes, the host muted", true, 0, 'M', {}, silent},
+      {"the joined machine mutes", false, 0, 'M', {}, joinerSilent},
+      {"the joined machine mutes, the host muted", true, 0, 'M', {}, joinerSilent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,16 +8,16 @@ from harness import (START_BUTTON, Session, check, classify, game_dir_from_argv,
                      is_settings_dialog, run_main, settings_bytes)
 
 OPTIONS_BUTTON = (443, 63)
-MATCH_LIST = (393, 102)
-MATCH_ITEM_3 = (320, 151)
-MUSIC_SLIDER_LEFT = (318, 318)
-OK_BUTTON = (449, 399)
+MATCH_LIST = (393, 89)
+MATCH_ITEM_3 = (320, 138)
+MUSIC_SLIDER_LEFT = (318, 305)
+OK_BUTTON = (449, 413)
 USER_LINES = "# my own notes\nplayer2=hard\n"
 
 
 def options_open(image):
     """The options' window: its grey title bar across the top of the group."""
-    return image.fraction(150, 64, 480, 78, lambda p: 195 <= p[0] <= 215 and p[0] == p[2]) > 0.6
+    return image.fraction(150, 51, 480, 65, lambda p: 195 <= p[0] <= 215 and p[0] == p[2]) > 0.6
 
 
 def test():

@@ -441,6 +441,9 @@ Image Blocks(const Art& art) {
   }
   for (int player = 0; player < 4; ++player) put(70 + player, art.Picture("gravestone", player));
   put(74, art.Picture("shade"));
+  // Patterns 75 to 78: the power-ups in the order the game numbers them.
+  const char* powerUps[] = {"powerup_bomb", "powerup_flame", "powerup_full_flame", "powerup_kick"};
+  for (int k = 0; k < 4; ++k) put(75 + k, art.Picture(powerUps[k]));
   CheckJoins(art.Picture("flame_end"), art.Picture("flame_middle"), art.Picture("flame_centre"),
              art.Picture("frame_corner"), art.Picture("frame_edge"));
   return sheet;

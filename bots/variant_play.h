@@ -1,0 +1,24 @@
+// How a CPU player plays the power-up rules: it reads each bomb's flame length and where a
+// kicked bomb will come to rest into its forecast, values the power-ups lying about, kicks its
+// bombs at others, and minds its bombs at a time. With the classic rules all of it is a no-op.
+#pragma once
+
+#include "bots/forecast.h"
+#include "state/game_state.h"
+
+namespace tillo {
+
+// Sets the flame lengths of the field's fuses and of a bomb `me` lays into `forecasts`, and
+// puts each sliding bomb in `fire` on the cell where it will stop (as the game's slide rule
+// stops it, with everything else standing still).
+void ReadVariant(const GameState& s, int me, Grid& fire, Forecast& now, Forecast& withBomb);
+// What walking onto `cell` is worth to `me` for the power-up lying there, in the bot's
+// units (a crate is 10).
+int PowerUpValue(const GameState& s, int me, int cell);
+// A move (1 left, 2 right, 3 up, 4 down) that kicks a bomb lying next to `me` along a line
+// with another living figure in it, to where its flame cannot reach `me`; -1: none.
+int KickAtOthers(const GameState& s, int me);
+// Cells (along each arm) a bomb `me` lays now would reach; kColumns for no limit.
+int OwnReach(const GameState& s, int me);
+
+}  // namespace tillo
