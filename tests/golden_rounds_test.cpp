@@ -406,8 +406,9 @@ TEST(GoldenRounds, ScriptsRecordTheSameJournals) {
 }
 
 // Rounds kept by 0.57 with responsive keys, when the samples kept their own grid (the start
-// button came 57 ms after the window, 17 ms before the frames' grid): their ticks come in the
-// journals' order, so putting the samples just before the frames since changes nothing of them.
+// button came 57 ms after the window opened, so each sample came 17 ms before a frame): their
+// ticks come in the journals' order, so putting the samples just before the frames since changes
+// nothing of them.
 // One was won; one ended with Escape, which starts the sampler anew as its last event.
 TEST(GoldenRounds, ResponsiveRoundsKeptBeforeTheSamplesMetTheFramesReplay) {
   struct Case {
