@@ -4,6 +4,7 @@
 // some, all on one virtual clock stepped by 1 ms, so a loaded machine measures the same as an idle
 // one.
 //   net_latency [presses per row, default 120] [start button's ms in the sampling cycle, 13]
+//               [keys: sampled (default) or responsive, the host's option]
 // Each row presses a walking key on both machines at once, `presses` times, 601 ms apart: one
 // ms later in the host's 120 ms sampling cycle each time, so every phase of the sampler counts
 // once. A press ends when the figure's first step shows on that machine's screen (the state
@@ -98,9 +99,10 @@ class Bench : public Session {
   }
   // `startMs`: when, in the host's 120 ms sampling cycle, its start button is pressed. That
   // sets the time from each sample to the next frame, which every step waits for.
-  bool Run(int presses, int startMs) {
+  bool Run(int presses, int startMs, bool responsive) {
     SetNetClock(nowMs_);
     for (int i = 0; i < startMs; ++i) Step();
+    host.game.Options.ResponsiveKeys = responsive;  // as chosen in the settings window
     host.net.Preset(kNetHost, "0");
     host.net.OnButtonClick(1);
     if (!host.net.host()) return false;
@@ -186,6 +188,7 @@ int main(int argc, char** argv) {
   using namespace tillo::test;
   int presses = argc > 1 ? std::atoi(argv[1]) : 120;
   int startMs = argc > 2 ? std::atoi(argv[2]) : 13;
+  bool responsive = argc > 3 && std::string(argv[3]) == "responsive";
   std::printf(
       "| round trip | jitter | loss | host's figure: mean / 90 %% / worst (ms) | joined "
       "machine's figure | difference of means (ms) | presses without a step | joined machine's "
@@ -201,7 +204,7 @@ int main(int argc, char** argv) {
                       only)
         continue;
       Bench bench(line);
-      if (!bench.Run(presses, startMs)) {
+      if (!bench.Run(presses, startMs, responsive)) {
         std::printf("| %d ms | %d ms | %.0f %% | the session did not last |\n", rtt, line.jitterMs,
                     line.loss * 100);
         ++failed;

@@ -11,11 +11,25 @@
 #include "play/rounds.h"
 
 namespace tillo {
+namespace {
+
+constexpr uint32_t kSampleBeforeFrameMs = 1;
+
+}  // namespace
 
 void Game::SetTimer(TimerId id, bool on) {
-  platform.form.timers().SetEnabled(id, on, platform.form.NowMs());
+  Timers& timers = platform.form.timers();
+  const uint64_t nowMs = platform.form.NowMs();
+  timers.SetEnabled(id, on, nowMs);
   // Taps latch only while the sampler runs: none made in the editor acts on the menu after it.
   if (id == TimerId::SchrittTimer) platform.keyboard.Sampled(on && Options.ResponsiveKeys);
+  // Responsive keys: each sample falls just before a frame, which acts on it at once, instead of
+  // up to 40 ms later depending on when Start was pressed. 1 ms is the least the timers' clock
+  // tells apart, and the earlier tick always comes first, also on a late wake-up; at the same ms
+  // the frame would come first and leave the sample a whole frame.
+  if (on && Options.ResponsiveKeys && (id == TimerId::SchrittTimer || id == TimerId::FrameTimer)) {
+    timers.PutBefore(TimerId::SchrittTimer, TimerId::FrameTimer, kSampleBeforeFrameMs, nowMs);
+  }
 }
 
 void Game::OnTimer(TimerId id) {

@@ -17,11 +17,6 @@ constexpr size_t kMaxPeers = kMostMachines - 1 + kMostPerAddress;
 constexpr size_t kMaxEventsPerService = 256;  // a flood cannot hold the window's loop
 constexpr int kChannels = 2;                  // 0 reliable and ordered, 1 the keys
 
-// Keys of joined machines count in a round and on its winner screen.
-bool RoundOrWinner(const GameState& s) {
-  return InRound(s) || s.GameScreen == scrWinner;
-}
-
 std::string Name(const ENetAddress& address) {
   char ip[64] = "?";
   enet_address_get_host_ip(&address, ip, sizeof ip);
@@ -29,6 +24,10 @@ std::string Name(const ENetAddress& address) {
 }
 
 }  // namespace
+
+bool RoundOrWinner(const GameState& s) {
+  return InRound(s) || s.GameScreen == scrWinner;
+}
 
 NetHost::~NetHost() {
   if (!host_) return;

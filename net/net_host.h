@@ -45,6 +45,10 @@ inline constexpr size_t kMostBacklogBytes = 256 * 1024;
 inline constexpr int kMostStrikes = 3;
 inline constexpr uint32_t kStrikeWindowMs = 20000;
 
+// Keys of joined machines count in a round and on its winner screen; a machine welcomed then
+// plays from the next round on.
+bool RoundOrWinner(const GameState& s);
+
 // More than kMostBacklogBytes wait to go out to `peer`: it does not take what it is sent.
 bool Backlogged(ENetPeer* peer);
 

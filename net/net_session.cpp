@@ -212,6 +212,13 @@ void NetSession::OnTimer(TimerId id) {
   }
   uint64_t now = real_.form.NowMs();
   host_->Receive(now);
+  if (id == TimerId::SchrittTimer) {
+    // A joined machine running ahead may have sent the keys of later samples already: this
+    // sample reads those meant for it. Its time on the sampler's grid (the tick may come late),
+    // as the joined machine's copy of the timers has it.
+    const Timers::Timer& sampler = real_.form.timers().Get(id);
+    keys_.BeginSample(sampler.dueMs - sampler.intervalMs);
+  }
   next().OnTimer(id);
   if (id == TimerId::SchrittTimer) keys_.SampleDone();
   // One packet a frame: the other ticks' records ride with the next frame's (at most 40 ms).
@@ -335,6 +342,7 @@ void NetSession::JoinTick(TimerId id) {
 
 void NetSession::AfterConfirmedEvent() {
   const Game& g = replay_->game();
+  if (!RoundOrWinner(g)) placesPlay_ = true;
   std::optional<TimerId> tick = replay_->LastTick();
   if (!tick) return;
   if ((*tick == TimerId::FrameTimer || *tick == TimerId::BombenTimer) &&
@@ -361,9 +369,10 @@ void NetSession::Predict(uint64_t nowMs, bool confirmed) {
     heldCues_.clear();
   }
   auto play = [this](const SoundCue& cue) { PlayCue(hostCues_, cue); };
-  // A watcher has no figure of its own to answer sooner: it shows the host's picture, which no
-  // late key of another machine can correct.
-  predicting_ = InRound(c) && !join_->Watching();
+  // A watcher has no figure of its own to answer sooner, nor has a machine whose keys the host
+  // does not take yet: it shows the host's picture, which no late key of another machine can
+  // correct.
+  predicting_ = InRound(c) && !join_->Watching() && placesPlay_;
   if (!predicting_) {
     // Sounds a confirmed state added late still play, the round's last ones too.
     prediction_->RunTo(prediction_->nowMs(), nullptr, play);
@@ -462,6 +471,7 @@ bool NetSession::StartReplay(const std::vector<uint8_t>& header) {
     Leave(NetWhy::Broken, error.empty() ? replay_->error() : error);
     return false;
   }
+  placesPlay_ = !RoundOrWinner(replay_->game());
   OpenSounds(real_.sound, OwnLoudness());
   // A predicted pick-up plays before the confirmed game would open its sound.
   OpenPickUp(real_.sound, OwnLoudness());

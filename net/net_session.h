@@ -120,6 +120,9 @@ class NetSession : public EventRelay {
   std::unique_ptr<Prediction> prediction_;
   std::vector<SoundCue> heldCues_;  // the confirmed game's, held back since the last Confirm
   bool predicting_ = false;         // the screen shows the prediction
+  // The host takes the keys of this machine's places: it was welcomed outside a round, or a
+  // round has ended since.
+  bool placesPlay_ = false;
   // The predicted host clock is this machine's clock plus the lead (ms), never going back.
   bool leadSet_ = false;
   int64_t leadMs_ = 0;

@@ -9,6 +9,18 @@ void Timers::SetEnabled(TimerId id, bool on, uint64_t nowMs) {
   if (on) t.dueMs = nowMs + t.intervalMs;
 }
 
+void Timers::PutBefore(TimerId id, TimerId other, uint32_t leadMs, uint64_t nowMs) {
+  Timer& t = timer(id);
+  const Timer& o = timer(other);
+  if (!t.enabled || !o.enabled || o.intervalMs == 0) return;
+  const int64_t grid = o.intervalMs;
+  int64_t pastPlace =
+      (static_cast<int64_t>(t.dueMs) + leadMs - static_cast<int64_t>(o.dueMs)) % grid;
+  if (pastPlace < 0) pastPlace += grid;
+  t.dueMs -= static_cast<uint64_t>(pastPlace);
+  if (t.dueMs <= nowMs) t.dueMs += static_cast<uint64_t>(grid);
+}
+
 std::optional<uint64_t> Timers::NextDue() const {
   std::optional<uint64_t> next;
   for (const Timer& t : timers_) {

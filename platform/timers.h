@@ -27,6 +27,11 @@ class Timers {
   // Switching a timer on (also off and on again within one handler) starts its interval anew.
   void SetEnabled(TimerId id, bool on, uint64_t nowMs);
   bool Enabled(TimerId id) const { return timers_[Index(id)].enabled; }
+  // Moves the next tick of `id` to `leadMs` before a tick of `other`: the latest such time at or
+  // before its due time that is still to come (after `nowMs`). With an interval that is a
+  // multiple of the other's, every tick of `id` then keeps that place. Nothing while either is
+  // off.
+  void PutBefore(TimerId id, TimerId other, uint32_t leadMs, uint64_t nowMs);
   // The earliest due time of an enabled timer, if any.
   std::optional<uint64_t> NextDue() const;
   // The enabled timer that is due at `nowMs`, earliest first, and schedules its next tick on

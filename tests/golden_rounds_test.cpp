@@ -405,6 +405,26 @@ TEST(GoldenRounds, ScriptsRecordTheSameJournals) {
   }
 }
 
+// Rounds kept by 0.57 with responsive keys, when the samples kept their own grid (the start
+// button came 57 ms after the window opened, so each sample came 17 ms before a frame): their
+// ticks come in the journals' order, so putting the samples just before the frames since changes
+// nothing of them.
+// One was won; one ended with Escape, which starts the sampler anew as its last event.
+TEST(GoldenRounds, ResponsiveRoundsKeptBeforeTheSamplesMetTheFramesReplay) {
+  struct Case {
+    std::string name;
+    std::string line;
+  } cases[] = {
+      {"kept/responsive_won", "winner 3 frames 313 state 9B094582B7BD7D4E"},
+      {"kept/responsive_escaped", "winner 0 frames 186 state 55B6557A069EADEF"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    ReplayHeadless(GoldenPath(c.name + ".tlj"), line);
+    EXPECT_EQ(line, c.line) << c.name;
+  }
+}
+
 // A journal of this format and one of 0.55 of the same script are the same game: the same
 // pictures and sounds.
 TEST(GoldenRounds, BothFormatsOfAScriptShowAndSoundTheSame) {

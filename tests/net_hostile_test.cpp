@@ -1,6 +1,6 @@
 // Peers that do not play by the rules: a fake host against a joining machine, and connections
 // against a host that never say hello or send keys for places they do not hold. They speak ENet
-// directly, so they can say anything.
+// directly, so they can say anything, also exactly what a test of the host's keys needs.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -263,6 +263,33 @@ class NetHostileJoiner : public ::testing::Test, protected Session {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
+  // A raw machine playing place 1 (player 2): keys packets with its wishes meant for the host's
+  // sample at `sampleMs` (0: the latest).
+  struct RawPlayer {
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    uint32_t sequence = 0;
+    void Keys(uint64_t sampleMs, uint8_t bits) {
+      peers[0]->Send(Packet{.type = PacketType::Keys,
+                            .sequence = ++sequence,
+                            .wishes = {{1, bits}},
+                            .sampleMs = sampleMs});
+    }
+  };
+  // The host with one place of its own, a raw machine that said hello for one, and the host
+  // walked into a round meanwhile (the raw machine's wishes: none).
+  RawPlayer PlayerInRound() {
+    StartHost(1);
+    RawPlayer player{ConnectedPeer()};
+    player.peers[0]->Send(
+        Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
+    for (int i = 0; i < 3000 && host.game.GameScreen != scrPlay; ++i) {
+      HostKeys();
+      if (i % 10 == 0) player.Keys(0, 0);
+      Service(player.peers, 10);
+    }
+    host.devices.keysDown.clear();
+    return player;
+  }
 };
 
 // Eight connections that never say hello once held every slot for as long as they stayed.
@@ -486,32 +513,16 @@ TEST_F(NetHostileJoiner, AMachineOfTheLastProtocolIsToldWhichVersionRunsHere) {
 // make the host hold wishes for samples that never come. Its latest wishes still act, as any
 // machine's do.
 TEST_F(NetHostileJoiner, KeysForSamplesFarAheadAreNotKeptForThem) {
-  StartHost(1);
-  std::vector<std::unique_ptr<RawPeer>> cheat = ConnectedPeer();
-  RawPeer& c = *cheat[0];
-  c.Send(Packet{.type = PacketType::Hello, .gameVersion = kVersion, .localSets = 1});
-  uint32_t sequence = 0;
-  auto keys = [&](uint64_t sampleMs, uint8_t bits) {
-    c.Send(Packet{.type = PacketType::Keys,
-                  .sequence = ++sequence,
-                  .wishes = {{1, bits}},
-                  .sampleMs = sampleMs});
-  };
-  for (int i = 0; i < 3000 && host.game.GameScreen != scrPlay; ++i) {
-    HostKeys();
-    if (i % 10 == 0) keys(0, 0);
-    Service(cheat, 10);
-  }
+  RawPlayer cheat = PlayerInRound();
   ASSERT_EQ(host.game.GameScreen, scrPlay);
-  host.devices.keysDown.clear();
   // The host's next sample, and one beyond any lead: left for the first, bomb for the second.
   const Timers::Timer& sampler = host.devices.timers().Get(TimerId::SchrittTimer);
   const uint64_t next = sampler.dueMs, far = next + 2 * kMostLeadMs + sampler.intervalMs;
   uint64_t dropped = host.net.host()->Dropped();
-  keys(far, 0b10000);
-  keys(next, 0b00001);
-  keys(0, 0);          // the latest: nothing
-  Service(cheat, 50);  // the host takes packets at its timers' ticks
+  cheat.Keys(far, 0b10000);
+  cheat.Keys(next, 0b00001);
+  cheat.Keys(0, 0);          // the latest: nothing
+  Service(cheat.peers, 50);  // the host takes packets at its timers' ticks
   EXPECT_EQ(host.net.host()->Dropped(), dropped);
   host.keys.BeginSample(next);
   EXPECT_TRUE(host.keys.GetKeyState(host.game.Players[1].Keys[0]) & 0x8000);
@@ -519,6 +530,24 @@ TEST_F(NetHostileJoiner, KeysForSamplesFarAheadAreNotKeptForThem) {
   host.keys.BeginSample(far);
   EXPECT_FALSE(host.keys.GetKeyState(host.game.Players[1].Keys[4]) & 0x8000);
   host.keys.SampleDone();
+}
+
+// A joined machine that runs ahead sends the keys of a sample before the host has taken the
+// samples before it: each sample reads the keys meant for it, not the newest ones.
+TEST_F(NetHostileJoiner, EachSampleReadsTheKeysMeantForItNotTheNewest) {
+  RawPlayer ahead = PlayerInRound();
+  ASSERT_EQ(host.game.GameScreen, scrPlay);
+  const Timers::Timer& sampler = host.devices.timers().Get(TimerId::SchrittTimer);
+  const uint64_t first = sampler.dueMs, interval = sampler.intervalMs;
+  const uint64_t walks = first + 2 * interval;  // left is wished for this sample only
+  ahead.Keys(first, 0);
+  ahead.Keys(first + interval, 0);
+  ahead.Keys(walks, 0b00001);
+  const int startX = host.game.Players[1].X;
+  while (host.devices.nowMs + 10 < walks) Service(ahead.peers, 10);
+  EXPECT_EQ(host.game.Players[1].X, startX) << "an earlier sample walked";
+  while (host.devices.nowMs < walks + interval / 2) Service(ahead.peers, 10);
+  EXPECT_EQ(host.game.Players[1].X, startX - 1) << "the sample meant did not walk";
 }
 
 }  // namespace

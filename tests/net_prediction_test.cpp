@@ -36,6 +36,11 @@ class PredictedRound : public ::testing::Test, protected Session {
     StartHost(1);
     relay_ = std::make_unique<VirtualRelay>(host.net.host()->Port(), Line{100, 0, 0}, 26);
     Join("127.0.0.1:" + std::to_string(relay_->Port()));
+    ASSERT_NO_FATAL_FAILURE(WalkToRound());
+  }
+  // The host walks through its menus until both machines show a round; its figures stand a
+  // moment.
+  void WalkToRound() {
     for (int i = 0; i < 20000 && !(joiner.net.replay() && host.game.GameScreen == scrPlay &&
                                    Replayed().GameScreen == scrPlay);
          ++i) {
@@ -46,6 +51,20 @@ class PredictedRound : public ::testing::Test, protected Session {
     ASSERT_NE(joiner.net.replay(), nullptr);
     ASSERT_EQ(host.game.GameScreen, scrPlay);
     for (int i = 0; i < 500; ++i) Step();
+  }
+  // The joined machine's walking key held until its figure steps on its screen (at most 1 s):
+  // how long that took.
+  int WalkLeft() {
+    const int startX = joiner.net.Shown().Players[1].X;
+    joiner.devices.KeyDown(Left());
+    joiner.net.OnKeyDown(Left());
+    int waitedMs = 0;
+    while (joiner.net.Shown().Players[1].X == startX && waitedMs < 1000) {
+      Step();
+      ++waitedMs;
+    }
+    joiner.devices.KeyUp(Left());
+    return waitedMs;
   }
   // Lets the line go quiet: no key down anywhere; then the host stops, and the joined machine
   // takes in the host's last records.
@@ -73,19 +92,46 @@ class PredictedRound : public ::testing::Test, protected Session {
 TEST_F(PredictedRound, TheJoinedFigureStepsOnTheJoinedScreenBeforeTheHostHasTheKey) {
   ASSERT_NO_FATAL_FAILURE(StartRound());
   const int startX = joiner.net.Shown().Players[1].X;
-  joiner.devices.KeyDown(Left());
-  joiner.net.OnKeyDown(Left());
-  int waitedMs = 0;
-  while (joiner.net.Shown().Players[1].X == startX && waitedMs < 1000) {
-    Step();
-    ++waitedMs;
-  }
+  const int waitedMs = WalkLeft();
   EXPECT_EQ(joiner.net.Shown().Players[1].X, startX - 1);
   // A sample, a frame and the joined machine's window: never a round trip more.
   EXPECT_LE(waitedMs, 120 + 40 + 10);
   EXPECT_EQ(host.game.Players[1].X, startX) << "the host has not had the key yet";
   Settle();
   EXPECT_EQ(host.game.Players[1].X, joiner.net.Shown().Players[1].X);
+  EXPECT_EQ(joiner.net.prediction()->OwnCorrections(), 0u);
+}
+
+// A machine that joins during a round has its place from the next round on: until then the host
+// takes none of its keys, so it shows the host's picture instead of walking a figure that is
+// walked back; from the next round on its figure answers at once.
+TEST_F(PredictedRound, AMachineJoinedDuringARoundPredictsItsFigureFromTheNextRoundOn) {
+  SetNetClock(nowMs_);
+  StartHost(1);
+  relay_ = std::make_unique<VirtualRelay>(host.net.host()->Port(), Line{100, 0, 0}, 26);
+  for (int i = 0; i < 20000 && host.game.GameScreen != scrPlay; ++i) {
+    if (i % 10 == 0) HostKeys();
+    Step();
+  }
+  host.devices.keysDown.clear();
+  Join("127.0.0.1:" + std::to_string(relay_->Port()));
+  ASSERT_NO_FATAL_FAILURE(WalkToRound());
+  const int startX = host.game.Players[1].X;
+  for (int press = 0; press < 3; ++press) {
+    EXPECT_EQ(WalkLeft(), 1000) << "a figure the host does not walk stood still";
+    EXPECT_EQ(host.game.Players[1].X, startX);
+  }
+  EXPECT_EQ(joiner.net.prediction()->OwnCorrections(), 0u);
+
+  host.devices.KeyDown(VK_ESCAPE);
+  host.net.OnKeyDown(VK_ESCAPE);
+  host.devices.KeyUp(VK_ESCAPE);
+  ASSERT_NO_FATAL_FAILURE(WalkToRound());
+  const int nextStartX = host.game.Players[1].X;
+  EXPECT_LE(WalkLeft(), 120 + 40 + 10);
+  EXPECT_EQ(host.game.Players[1].X, nextStartX) << "the host has not had the key yet";
+  Settle();
+  EXPECT_EQ(host.game.Players[1].X, nextStartX - 1);
   EXPECT_EQ(joiner.net.prediction()->OwnCorrections(), 0u);
 }
 

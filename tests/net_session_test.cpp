@@ -19,6 +19,7 @@
 #include "journal/state_snapshot.h"
 #include "net_machines.h"
 #include "play/rounds.h"
+#include "virtual_relay.h"
 
 namespace tillo::test {
 namespace {
@@ -202,74 +203,15 @@ TEST(NetSessionSound, EachMachinePlaysAtItsOwnVolumesAndMute) {
   }
 }
 
-// A UDP relay between one joining machine and the host that loses the datagrams it is told to,
-// counted each way from 0. Pumped from the test's loop.
-class LosingRelay {
- public:
-  LosingRelay(uint16_t hostPort, std::set<int> loseUp, std::set<int> loseDown)
-      : loseUp_(std::move(loseUp)), loseDown_(std::move(loseDown)) {
-    front_ = Bound(0);
-    back_ = Bound(0);
-    host_ = Loopback(hostPort);
-  }
-  ~LosingRelay() {
-    close(front_);
-    close(back_);
-  }
-  uint16_t Port() const {
-    sockaddr_in a{};
-    socklen_t length = sizeof a;
-    getsockname(front_, reinterpret_cast<sockaddr*>(&a), &length);
-    return ntohs(a.sin_port);
-  }
-  void Pump() {
-    uint8_t buffer[2048];
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    ssize_t n;
-    while ((n = recvfrom(front_, buffer, sizeof buffer, MSG_DONTWAIT,
-                         reinterpret_cast<sockaddr*>(&from), &length)) > 0) {
-      joiner_ = from;
-      if (!loseUp_.count(up_++)) Send(back_, buffer, n, host_);
-    }
-    while ((n = recv(back_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-      if (!loseDown_.count(down_++)) Send(front_, buffer, n, joiner_);
-    }
-  }
-
- private:
-  static sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
-  static int Bound(uint16_t port) {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = Loopback(port);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    return s;
-  }
-  static void Send(int s, const uint8_t* data, ssize_t n, const sockaddr_in& to) {
-    sendto(s, data, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  }
-
-  std::set<int> loseUp_, loseDown_;
-  int front_ = -1, back_ = -1;
-  sockaddr_in host_{}, joiner_{};
-  int up_ = 0, down_ = 0;
-};
-
 // Once two losses in a row of the hello outlasted ENet's 3 s and the join ended with "the host
 // has left". Real time here: ENet sends again on its own clock.
 TEST(NetSessionLoss, AJoinSurvivesTheHelloLostThreeTimes) {
   Session s;
   s.StartHost(1);
-  LosingRelay relay(s.host.net.host()->Port(), {1, 2, 3}, {});  // 0 is ENet's connect
+  VirtualRelay relay(s.host.net.host()->Port(), Line{.loseToHost = {1, 2, 3}}, 26);
   s.Join("127.0.0.1:" + std::to_string(relay.Port()));
   for (int i = 0; i < 1000 && s.joiner.net.join() && !s.joiner.net.HashChecks(); ++i) {
-    relay.Pump();
+    relay.Pump(s.joiner.devices.nowMs);
     s.host.Advance(10);
     s.joiner.Advance(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

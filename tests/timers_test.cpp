@@ -33,6 +33,32 @@ TEST(Timers, SwitchingOffAndOnRestartsTheInterval) {
   EXPECT_EQ(t.NextDue(), 5500u);
 }
 
+// The sampler put 1 ms before the frames' ticks: the latest such place at or before its own next
+// tick that is still to come; nothing while the frames are off.
+TEST(Timers, PutBeforeTakesTheLatestPlaceStillToCome) {
+  struct Case {
+    const char* name;
+    uint64_t dueMs, frameDueMs, nowMs;
+    bool framesOn;
+    uint64_t wantMs;
+  } cases[] = {
+      {"moved back to its place", 1120, 1040, 1000, true, 1119},
+      {"already in its place", 1119, 1040, 1000, true, 1119},
+      {"its place is past: the next one", 1030, 1040, 1000, true, 1039},
+      {"its place is now: the next one", 1030, 1041, 1000, true, 1040},
+      {"the frames' next tick well after its own", 1100, 1150, 1000, true, 1069},
+      {"frames off", 1120, 1040, 1000, false, 1120},
+  };
+  for (const Case& c : cases) {
+    Timers t;
+    t.Set(TimerId::SchrittTimer, {.intervalMs = 120, .enabled = true, .dueMs = c.dueMs});
+    t.Set(TimerId::FrameTimer, {.intervalMs = 40, .enabled = c.framesOn, .dueMs = c.frameDueMs});
+    t.PutBefore(TimerId::SchrittTimer, TimerId::FrameTimer, 1, c.nowMs);
+    EXPECT_EQ(t.Get(TimerId::SchrittTimer).dueMs, c.wantMs) << c.name;
+    EXPECT_EQ(t.Get(TimerId::FrameTimer).dueMs, c.frameDueMs) << c.name;
+  }
+}
+
 TEST(Timers, ADisabledTimerNeverFires) {
   Timers t;
   t.SetInterval(TimerId::BombenTimer, 40);

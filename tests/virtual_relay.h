@@ -1,6 +1,6 @@
 // A line between a joining machine and a host for tests and benches on a virtual clock: both
 // ways of one client's datagrams held for the time the line takes (half the round trip, give or
-// take the jitter, never less than 0), some lost.
+// take the jitter, never less than 0), some lost at random or by their number.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace tillo::test {
@@ -20,6 +21,8 @@ struct Line {
   int roundTripMs = 0;
   int jitterMs = 0;  // each datagram's delay, each way, varies by up to this either way
   double loss = 0;
+  // Datagrams to the host lost by their number, counted from 0 (ENet's connect is the first).
+  std::set<int> loseToHost;
 };
 
 class VirtualRelay {
@@ -81,6 +84,7 @@ class VirtualRelay {
     return s;
   }
   void Hold(uint64_t nowMs, int socket, sockaddr_in to, const uint8_t* data, ssize_t n) {
+    if (socket == back_ && line_.loseToHost.count(toHost_++)) return;
     if (std::uniform_real_distribution<double>(0, 1)(random_) < line_.loss) return;
     int delay = line_.roundTripMs / 2 +
                 std::uniform_int_distribution<int>(-line_.jitterMs, line_.jitterMs)(random_);
@@ -94,6 +98,7 @@ class VirtualRelay {
   sockaddr_in host_{}, joiner_{};
   std::map<std::pair<uint64_t, uint64_t>, Datagram> held_;  // by due time, then arrival
   uint64_t sequence_ = 0;
+  int toHost_ = 0;  // datagrams to the host so far
 };
 
 }  // namespace tillo::test
