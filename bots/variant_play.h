@@ -8,9 +8,11 @@
 
 namespace tillo {
 
-// Sets the flame lengths of the field's fuses and of a bomb `me` lays into `forecasts`, and
-// puts each sliding bomb in `fire` on the cell where it will stop (as the game's slide rule
-// stops it, with everything else standing still).
+// Sets the flame length of each of the field's fuses into `reach`, and puts each sliding bomb
+// in `fire` (the fuses as seen) on the cell where it will stop (as the game's slide rule stops
+// it, with everything else standing still).
+void ReadFuses(const GameState& s, Grid& fire, Grid& reach);
+// The same into `forecasts`, with the flame length of a bomb `me` lays.
 void ReadVariant(const GameState& s, int me, Grid& fire, Forecast& now, Forecast& withBomb);
 // What walking onto `cell` is worth to `me` for the power-up lying there, in the bot's
 // units (a crate is 10).
