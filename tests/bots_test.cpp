@@ -410,6 +410,44 @@ TEST(Bot, HardBotLaysNoBombWhoseOnlyWayOutAnotherCanReachFirst) {
   }
 }
 
+// Near another figure no way out is safe from it a sample late, so a hard bot never bombed
+// there. With a short flame it bombs once it has a short way out the other cannot reach first.
+TEST(Bot, HardBotWithAShortFlameBombsNearAnotherWhenItCanGetOutFirst) {
+  const std::vector<std::string> room = {
+      "#########", "#.......#", "#.......#", "#.......#", "#########",
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::pair<int, int> me, other;
+    uint8_t reach;  // the bot's flame, cells (0: to the walls)
+    bool bombs;
+  } cases[] = {
+      {"a room, the other two cells along the row", room, {3, 2}, {5, 2}, 2, true},
+      {"the same with a flame to the walls", room, {3, 2}, {5, 2}, 0, false},
+      {"a corridor whose one pocket the other reaches as soon",
+       {"#######", "#.....#", "###.###", "#######"},
+       {2, 1},
+       {4, 1},
+       2,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState s = FieldOf(c.rows, {c.me, c.other});
+    s.Options.Rules = kRulesPowerUps;
+    for (TPlayer& p : s.Players) {
+      p.BombLimit = kStartBombs;
+      p.FlameReach = kStartReach;
+    }
+    s.Players[0].FlameReach = c.reach;
+    Bot bot(Strength::kHard, 5);
+    bool bombed = false;
+    for (int sample = 0; sample < 40; ++sample) bombed = bombed || bot.Think(s, 0).bomb;
+    EXPECT_EQ(bombed, c.bombs);
+  }
+}
+
 TEST(Bot, HardBotStepsIntoTheOnlyWayOutOfAFigureRunningFromAFuse) {
   // The other must leave row 1 through (3,2), just above the bot and safe from the fuse. A bot
   // that only hunts waits where it is for the flames to pass.
