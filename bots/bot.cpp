@@ -571,12 +571,15 @@ bool Bot::InOwnLines(const GameState& s, int cell) const {
   return false;
 }
 
-// Fuses it laid itself: it knows where it pressed the bomb key.
-void Bot::RememberOwnBombs(const GameState& s) {
+// Fuses it laid itself: it knows where it pressed the bomb key, and watched a kicked one go.
+void Bot::RememberOwnBombs(const GameState& s, int me) {
   std::erase_if(ownBombs_, [&](int16_t cell) { return !IsFuse(s.FireMap.bytes[cell]); });
-  if (lastBombAt_ >= 0 && IsFuse(s.FireMap.bytes[lastBombAt_]) &&
-      std::find(ownBombs_.begin(), ownBombs_.end(), lastBombAt_) == ownBombs_.end())
-    ownBombs_.push_back(static_cast<int16_t>(lastBombAt_));
+  auto remember = [&](int cell) {
+    if (std::find(ownBombs_.begin(), ownBombs_.end(), cell) == ownBombs_.end())
+      ownBombs_.push_back(static_cast<int16_t>(cell));
+  };
+  if (lastBombAt_ >= 0 && IsFuse(s.FireMap.bytes[lastBombAt_])) remember(lastBombAt_);
+  FollowKickedBombs(s, me, remember);
 }
 
 // The field with the fuses it has noticed. A beginner notices another's fuse some samples
@@ -616,7 +619,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   ++samples_;
   MeasureOthers(s, me);
   int cur = Cell(p.X, p.Y);
-  RememberOwnBombs(s);
+  RememberOwnBombs(s, me);
   Grid seen = Seen(s, profile.notice);
   ReadVariant(s, me, seen, now_, withBomb_);
   now_.Run(s.BlockMap, seen);

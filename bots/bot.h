@@ -73,7 +73,7 @@ class Bot {
   bool WorthBombHere(const GameState& s, int me, const Grid& seen);
   int Approach(const GameState& s, int me);
   int Cork(const GameState& s, int me);
-  void RememberOwnBombs(const GameState& s);
+  void RememberOwnBombs(const GameState& s, int me);
   bool InOwnLines(const GameState& s, int cell) const;
   Grid Seen(const GameState& s, int notice);
   Wishes Random(const GameState& s, int me);

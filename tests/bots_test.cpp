@@ -498,6 +498,37 @@ TEST(Bot, EasyBotBombsOnlyWithAWayOutAndRunsFromItsOwnFuseAtOnce) {
   }
 }
 
+// An easy bot sees another's fuse late, but one of its own that a kick sent along the corridor
+// it watched go, and runs from its line at once.
+TEST(Bot, EasyBotRunsAtOnceFromItsOwnKickedBomb) {
+  struct Case {
+    const char* name;
+    uint8_t owner;
+    bool allRunAtOnce;
+  } cases[] = {
+      {"its own bomb, kicked", 1, true},
+      {"another's bomb", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ranAtOnce = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      GameState s = FieldOf({"#########", "#.......#", "#########"}, {{3, 1}, {7, 1}});
+      s.Options.Rules = kRulesPowerUps;
+      for (TPlayer& p : s.Players) {
+        p.BombLimit = kStartBombs;
+        p.FlameReach = kStartReach;
+      }
+      s.Players[0].Kick = true;
+      s.FireMap(5, 1) = kFreshFuse - 5 * kFireDrop;
+      s.FireOwner(5, 1) = c.owner;
+      Bot bot(Strength::kEasy, seed);
+      ranAtOnce += bot.Think(s, 0) == Wishes{.left = true};
+    }
+    EXPECT_EQ(ranAtOnce == 30, c.allRunAtOnce) << ranAtOnce << " of 30 seeds ran at once";
+  }
+}
+
 TEST(Bot, EasyBotNoticesAnothersFuseLate) {
   // Another's fresh fuse at the far end of its row; the way out is down at (1,2). Hard runs at
   // once; normal too but for a rare slip, from the round's first sample on.
