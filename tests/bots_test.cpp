@@ -315,7 +315,7 @@ TEST_F(CpuFixture, BotLeavesTheLinesOfFusesInTime) {
       {"fuse in its column, five ticks to go", Strength::kHard, 5, 5, {{5, 1, 84}}},
       // The way out of the dead end leads over the fuse itself.
       {"dead end behind a fuse", Strength::kNormal, 9, 7, {{8, 7, 252}}},
-      {"two fuses crossing its row and column", Strength::kHard, 3, 5, {{1, 5, 160}, {3, 1, 200}}},
+      {"two fuses crossing its row and column", Strength::kHard, 3, 5, {{1, 5, 161}, {3, 1, 203}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

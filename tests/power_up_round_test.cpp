@@ -11,7 +11,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/machine.h"
 #include "frame_digest.h"
 #include "frontend/game_options.h"
 #include "journal/journal_format.h"
@@ -34,43 +33,21 @@ int RulesRow() {
 // on the first shipped level, the CPU players' dice and the game seeded alike on every run;
 // written as `as` names (version and state fields), when not this build's.
 std::vector<uint8_t> RecordRound(const RecordedAs& as) {
-  TempDir dir;
-  std::filesystem::copy(std::string(TILLO_GAME_DIR) + "/Levels", dir / "Levels");
-  FolderFiles files(dir.path());
-  HeadlessPlatform headless;
-  headless.programFolder = kFakeProgramFolder;
-  Machine machine({.display = headless,
-                   .images = headless,
-                   .canvas = headless,
-                   .form = headless,
-                   .keyboard = headless,
-                   .joysticks = headless,
-                   .sound = headless,
-                   .system = headless,
-                   .files = files},
-                  {.cpuSeed = 11});
-  Recorder& recorder = machine.recorder();
-  if (as) recorder.RecordAs(as->first, as->second);
-  Game& game = machine.game();
-  machine.Start();
-  auto advance = [&](uint64_t ms) { headless.Advance(recorder, ms); };
-  recorder.OnOptionSelect(RulesRow(), 1);
-  recorder.OnButtonClick(1);
-  advance(6500);
-  headless.keysDown = {VK_RETURN};
-  advance(240);
-  headless.keysDown.clear();
-  advance(240);
+  RecordedGame r(TILLO_GAME_DIR, as, {.cpuSeed = 11});
+  r.Create();
+  r.Option(RulesRow(), 1);
+  r.Click(1);
+  r.Wait(6500);
+  r.Hold({VK_RETURN}, 240);
+  r.Wait(240);
   for (int player = 0; player < kPlayers; ++player) {
     for (int press = 0; press < 3; ++press)  // easy, normal, hard
-      recorder.OnKeyDown(static_cast<uint16_t>(VK_F1 + player));
+      r.KeyEvent(VK_F1 + player);
   }
-  headless.keysDown = {VK_RETURN};
-  advance(240);
-  headless.keysDown.clear();
-  for (int s = 0; s < 150 && game.GameScreen == scrPlay; ++s) advance(1000);
-  if (game.GameScreen == scrPlay) recorder.OnKeyDown(VK_ESCAPE);
-  return recorder.LastRound() ? *recorder.LastRound() : std::vector<uint8_t>{};
+  r.Hold({VK_RETURN}, 240);
+  for (int s = 0; s < 150 && r.game().GameScreen == scrPlay; ++s) r.Wait(1000);
+  if (r.game().GameScreen == scrPlay) r.KeyEvent(VK_ESCAPE);
+  return r.LastRound() ? *r.LastRound() : std::vector<uint8_t>{};
 }
 
 std::string GoldenPath(const std::string& ending) {

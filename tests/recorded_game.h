@@ -52,8 +52,19 @@ class RecordedGame {
   // `levelsFrom`: a folder with Levels/ to copy (the built game's). `as`: the version and state
   // fields the journal is written as (Recorder::RecordAs), when not this build's.
   explicit RecordedGame(const std::string& levelsFrom,
-                        std::optional<std::pair<std::string, uint32_t>> as = std::nullopt)
-      : files_(dir_.path()) {
+                        std::optional<std::pair<std::string, uint32_t>> as = std::nullopt,
+                        MachineOptions options = {})
+      : files_(dir_.path()),
+        machine_({.display = headless,
+                  .images = headless,
+                  .canvas = headless,
+                  .form = headless,
+                  .keyboard = headless,
+                  .joysticks = headless,
+                  .sound = headless,
+                  .system = headless,
+                  .files = files_},
+                 options) {
     std::filesystem::copy(levelsFrom + "/Levels", dir_ / "Levels");
     headless.programFolder = kFakeProgramFolder;
     if (as) recorder_.RecordAs(as->first, as->second);
@@ -67,6 +78,8 @@ class RecordedGame {
   void Language(int index) { recorder_.OnComboBox1Select(index); }
   void Option(int row, int value) { recorder_.OnOptionSelect(row, value); }
   void FullScreen(bool on) { recorder_.OnCheckBox1(on); }
+  // A key event as the window reports it, with no key held.
+  void KeyEvent(int key) { recorder_.OnKeyDown(static_cast<uint16_t>(key)); }
   // Keys held for `ms`, then all let go.
   void Hold(std::set<int> keys, uint64_t ms) {
     headless.keysDown = std::move(keys);
@@ -116,15 +129,7 @@ class RecordedGame {
  private:
   TempDir dir_;
   FolderFiles files_;
-  Machine machine_{{.display = headless,
-                    .images = headless,
-                    .canvas = headless,
-                    .form = headless,
-                    .keyboard = headless,
-                    .joysticks = headless,
-                    .sound = headless,
-                    .system = headless,
-                    .files = files_}};
+  Machine machine_;
   Recorder& recorder_ = machine_.recorder();
   Game& game_ = machine_.game();
 };

@@ -15,7 +15,8 @@ import time
 
 from harness import (SKIP, TOOLS, Pictures, Session, cell_origin, check, confirm,
                      confirm_on_new_screen, is_menu, is_play, is_settings_dialog, is_winner,
-                     run_main, same_area, select_menu, to_main_menu, FULLSCREEN_BOX)
+                     run_main, same_area, select_menu, set_up_two_players, to_main_menu,
+                     FULLSCREEN_BOX)
 
 NOBODY = 65534  # uid and gid of nobody / nogroup on Debian
 CRATE = (132, 8)  # the editor palette's crate
@@ -71,12 +72,7 @@ def install(build, destdir):
 
 def play_self_bombing_round(s, pictures):
     """Two players; player 1 lays a bomb and stays: the round ends on the winner screen."""
-    confirm(s)  # Play
-    s.wait_screen(lambda im: pictures.setup_players(im) > 0, 10, "the round set-up")
-    for _ in range(3):
-        s.press("Left")
-    s.release_gap()
-    s.wait_screen(lambda im: pictures.setup_players(im) == 2, 5, "2 players in the set-up")
+    set_up_two_players(s, pictures)
     confirm(s)
     s.wait_screen(is_play, 10, "the round")
     s.press("Control_R")

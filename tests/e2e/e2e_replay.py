@@ -8,8 +8,8 @@ import subprocess
 import time
 
 from harness import (Pictures, Session, check, field_is_drawn, game_dir_from_argv, is_winner,
-                     run_main, same_area, settings_bytes, to_main_menu)
-from e2e_round import play_round, set_up_two_players
+                     run_main, same_area, set_up_two_players, settings_bytes, to_main_menu)
+from e2e_round import play_round
 
 
 def replay_mark(image):

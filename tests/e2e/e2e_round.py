@@ -6,22 +6,11 @@ import time
 
 from harness import (Pictures, Session, cell_origin, check, confirm, game_dir_from_argv,
                      is_menu, is_play, is_winner, menu_selection, read_last_digit, run_main,
-                     same_area, settings_bytes, to_main_menu)
+                     same_area, set_up_two_players, settings_bytes, to_main_menu)
 
 # (who drops the bomb, that player's bomb key, the expected winner's number)
 ROUNDS = [(0, "Control_R", "2"), (1, "Control_L", "1")]
 START_CELLS = [(1, 1), (38, 1), (1, 26), (38, 26)]
-
-
-def set_up_two_players(s, pictures):
-    confirm(s)  # Play
-    setup = s.wait_screen(lambda im: pictures.setup_players(im) > 0, 10, "the round set-up")
-    s.log("set-up shows %d players" % pictures.setup_players(setup))
-    # Left/right of any player change the count; player 2's arrows here. It stops at 2.
-    for _ in range(3):
-        s.press("Left")
-    s.release_gap()
-    s.wait_screen(lambda im: pictures.setup_players(im) == 2, 5, "2 players in the set-up")
 
 
 def play_round(s, pictures, bomber, key):

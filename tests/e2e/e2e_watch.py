@@ -7,10 +7,9 @@ import os
 import socket
 import time
 
-from e2e_round import set_up_two_players
 from harness import (START_BUTTON, Pictures, Session, cell_origin, check, confirm,
                      game_dir_from_argv, is_menu, is_play, is_settings_dialog, is_winner, run_main,
-                     same_area, settings_bytes, to_main_menu)
+                     same_area, set_up_two_players, settings_bytes, to_main_menu)
 
 START_CELLS = [(1, 1), (38, 1)]
 WATCH_S = 5.0  # two of the host's hash checks, 2 s apart, and some

@@ -706,6 +706,17 @@ def confirm_on_new_screen(s, key="Return"):
     confirm(s, key)
 
 
+def set_up_two_players(s, pictures):
+    """From the main menu into the round set-up, down to two players (any player's Left lowers
+    the count; it stops at two); returns the set-up."""
+    confirm(s)  # Play
+    s.wait_screen(lambda im: pictures.setup_players(im) > 0, 10, "the round set-up")
+    for _ in range(3):
+        s.press("Left")
+    s.release_gap()
+    return s.wait_screen(lambda im: pictures.setup_players(im) == 2, 5, "2 players in the set-up")
+
+
 def to_main_menu(s, timeout=20):
     """From the settings dialog (windowed) through logo and title, skipped by confirms."""
     s.wait_screen(is_settings_dialog, timeout, "the settings dialog")
