@@ -727,9 +727,9 @@ bool Bot::WorthBombHere(const GameState& s, int me, const Grid& seen) {
     int pressure = std::min(100, kPressureStart + samples_ / kPressureSamples);
     bool aimed = crates || Corners(s, me, kCornered);
     if (!aimed && !(enemies > 0 && Chance(pressure))) return false;
-    // Next to another figure a way out that it could cut off a sample late is never there, so
-    // such a bomb was never laid and two careful bots could circle each other for minutes.
-    // A short flame is left in a few steps: a short way it cannot reach first will do.
+    // Near another figure there is hardly ever a way out it could not cut off a sample late,
+    // and two careful bots would circle each other for minutes without a bomb. A short flame
+    // is left in a few steps: a short way the others cannot reach first will do.
     if (!aimed && OwnReach(s, me) < kColumns && !CanEscape(s, me, cur))
       return EscapeSteps(s, me, withBomb_,
                          {.start = cur, .stayFirst = true, .wary = true, .waryMargin = 0}) <=
