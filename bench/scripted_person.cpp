@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "bots/variant_play.h"
+
 namespace tillo {
 namespace {
 
@@ -40,7 +42,14 @@ bool SafeFrom(const Flames& f, int cell, int k) {
 }  // namespace
 
 void ScriptedPerson::See(const GameState& s, uint64_t nowMs) {
-  View v{.at = nowMs, .blocks = s.BlockMap, .fire = s.FireMap, .cells = {}, .alive = {}};
+  View v{.at = nowMs,
+         .blocks = s.BlockMap,
+         .fire = s.FireMap,
+         .reach = {},
+         .powerUps = s.PowerUps,
+         .cells = {},
+         .alive = {}};
+  ReadFuses(s, v.fire, v.reach);
   for (int i = 0; i < kPlayers; ++i) {
     const TPlayer& p = s.Players[i];
     v.cells[i] = i <= s.LastPlayer ? static_cast<int16_t>(p.X * kRows + p.Y) : int16_t{-1};
@@ -97,12 +106,13 @@ ScriptedPerson::Plan ScriptedPerson::Walk(const View& v, int me, const Flames& f
   return {};
 }
 
-// What a bomb on `cell` would hit: crates at the ends of its lines and figures in them.
-int ScriptedPerson::BombValue(const View& v, int me, int cell) const {
+// What a bomb on `cell` would hit: crates at the ends of its lines and figures in them, as
+// far as its flame reaches.
+int ScriptedPerson::BombValue(const View& v, int me, int cell, int reach) const {
   int value = 0;
   for (int a = 1; a < 5; ++a) {
     int c = cell / kRows, r = cell % kRows;
-    for (int d = 1;; ++d) {
+    for (int d = 1; d <= reach; ++d) {
       c += kDc[a];
       r += kDr[a];
       if (c < 0 || c >= kColumns || r < 0 || r >= kRows) break;
@@ -123,11 +133,15 @@ int ScriptedPerson::BombValue(const View& v, int me, int cell) const {
 // The ticks each cell will burn in, from now, as it sees them: the screen of a reaction ago, each
 // fire the time since then further on; in the lines of its own bombs (and of `extraBomb`, one it
 // thinks of laying) the field as it is now.
-Flames ScriptedPerson::Foresee(const View& v, const GameState& s, uint64_t nowMs,
+Flames ScriptedPerson::Foresee(const View& v, const GameState& s, int me, uint64_t nowMs,
                                int extraBomb) const {
   Forecast seen, now;
+  seen.reach = v.reach;
   seen.Run(v.blocks, v.fire);
-  now.Run(s.BlockMap, s.FireMap, extraBomb);
+  Grid fire = s.FireMap;
+  ReadFuses(s, fire, now.reach);
+  now.bombReach = s.Players[me].FlameReach;
+  now.Run(s.BlockMap, fire, extraBomb);
   int since = static_cast<int>((nowMs - v.at) / kBombTickMs);
   Flames flames;
   for (int i = 0; i < kCells; ++i) flames[i] = seen.flame[i] >> since;
@@ -157,7 +171,7 @@ Wishes ScriptedPerson::Decide(const GameState& s, int me, uint64_t nowMs) {
   if (views_.empty()) See(s, nowMs);
   View v = Recalled(nowMs);
   v.cells[me] = static_cast<int16_t>(here);  // its own figure as it is
-  Flames flames = Foresee(v, s, nowMs, -1);
+  Flames flames = Foresee(v, s, me, nowMs, -1);
   auto anywhere = [](int) { return true; };
   if (flames[here] != 0) {  // in a line that will burn: around the nearest corner
     Plan out = Walk(v, me, flames, false, anywhere);
@@ -167,17 +181,19 @@ Wishes ScriptedPerson::Decide(const GameState& s, int me, uint64_t nowMs) {
                              [&](const OwnBomb& b) { return IsFuse(s.FireMap.bytes[b.cell]); });
   // A cell worth a bomb, with a way out from it once the bomb lies there.
   auto worthBomb = [&](int cell) {
-    if (s.FireMap.bytes[cell] != 0 || BombValue(v, me, cell) <= 0) return false;
+    if (s.FireMap.bytes[cell] != 0 || BombValue(v, me, cell, OwnReach(s, me)) <= 0) return false;
     View there = v;
     there.cells[me] = static_cast<int16_t>(cell);
-    Plan out = Walk(there, me, Foresee(v, s, nowMs, cell), true, anywhere);
+    Plan out = Walk(there, me, Foresee(v, s, me, nowMs, cell), true, anywhere);
     return out.samples >= 0 && out.samples <= kEscapeSamples;
   };
   if (!fuseOut && worthBomb(here)) {
     lastBombAt_ = here;
     return {.bomb = true};
   }
-  Plan dig = Walk(v, me, flames, false, [&](int cell) { return cell != here && worthBomb(cell); });
+  Plan dig = Walk(v, me, flames, false, [&](int cell) {
+    return cell != here && (v.powerUps.bytes[cell] != 0 || worthBomb(cell));
+  });
   if (dig.samples >= 0) return Move(dig.firstMove);
   Plan closer = Walk(v, me, flames, false, [&](int cell) {
     for (int i = 0; i < kPlayers; ++i) {

@@ -4,7 +4,8 @@
 // sample it acts on the screen as it was 250 to 400 ms before (drawn anew each sample). What
 // it saw then it reckons on by the time since, as a player who knows how long a fuse burns;
 // new bombs and the others' steps reach it only that late. Its own figure and its own bombs it
-// knows as they are now, from its own keys.
+// knows as they are now, from its own keys. With power-ups it reckons with each bomb's flame
+// length and where a kicked bomb comes to rest, as the CPU players do, and picks power-ups up.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,8 @@ class ScriptedPerson {
   struct View {
     uint64_t at;
     Grid blocks, fire;
+    Grid reach;  // each fuse's flame length (cells, 0 no limit), as the heading band tells
+    Grid powerUps;
     std::array<int16_t, kPlayers> cells;  // -1: no figure
     std::array<bool, kPlayers> alive;
   };
@@ -50,8 +53,8 @@ class ScriptedPerson {
   // The nearest cell `goal` accepts that the figure can reach and stay on without burning.
   template <typename Goal>
   Plan Walk(const View& v, int me, const Flames& f, bool stayFirst, Goal goal) const;
-  Flames Foresee(const View& v, const GameState& s, uint64_t nowMs, int extraBomb) const;
-  int BombValue(const View& v, int me, int cell) const;
+  Flames Foresee(const View& v, const GameState& s, int me, uint64_t nowMs, int extraBomb) const;
+  int BombValue(const View& v, int me, int cell, int reach) const;
 
   std::mt19937 dice_;
   std::deque<View> views_;

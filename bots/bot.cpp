@@ -111,9 +111,8 @@ constexpr int kTiringSamples = 2;
 constexpr int kMaxEscapeSteps = 8;  // samples: 24 ticks of the fuse's 29, room for a blocked way
 constexpr int kCrateValue = 10, kEnemyValue = 25, kStepCost = 3;
 
-// A cell on a wary way counts as taken when another figure could walk there up to this many
-// samples after it.
-constexpr int kWaryMargin = 1;
+// Samples of the way out from a bomb laid to herd others with a short flame (see WorthBombHere).
+constexpr int kShortFlameEscape = 3;
 // Cells (as the crow flies) within which it looks for a fleeing figure to cut off.
 constexpr int kCorkReach = 4;
 // Samples a shelter next to another living figure counts as further away.
@@ -257,7 +256,7 @@ int Bot::Search(const GameState& s, int me, const Forecast& f, Reach& out, const
 // the samples grow, the cells nearest the others are taken, for good.
 void Bot::TakeUpTo(Walk& walk, int samples) {
   while (walk.way.wary && walk.takenCount < othersCount_ &&
-         toOthers_[othersOrder_[walk.takenCount]] <= samples + kWaryMargin)
+         toOthers_[othersOrder_[walk.takenCount]] <= samples + walk.way.waryMargin)
     walk.free.Remove(othersOrder_[walk.takenCount++]);
 }
 
@@ -337,7 +336,7 @@ void Bot::WalkPastFlames(const GameState& s, int me, Walk& walk, int samplesIn) 
     int8_t move = moves[head];
     if (head >= layer) {
       int n = Unpadded(at);
-      if (wary && toOthers_[n] >= 0 && toOthers_[n] <= samples + kWaryMargin) continue;
+      if (wary && toOthers_[n] >= 0 && toOthers_[n] <= samples + way.waryMargin) continue;
       if (out.safeStep[n] < 0) {
         out.safeStep[n] = static_cast<int16_t>(samples);
         out.firstMove[n] = move;
@@ -572,12 +571,15 @@ bool Bot::InOwnLines(const GameState& s, int cell) const {
   return false;
 }
 
-// Fuses it laid itself: it knows where it pressed the bomb key.
-void Bot::RememberOwnBombs(const GameState& s) {
+// Fuses it laid itself: it knows where it pressed the bomb key, and watched a kicked one go.
+void Bot::RememberOwnBombs(const GameState& s, int me) {
   std::erase_if(ownBombs_, [&](int16_t cell) { return !IsFuse(s.FireMap.bytes[cell]); });
-  if (lastBombAt_ >= 0 && IsFuse(s.FireMap.bytes[lastBombAt_]) &&
-      std::find(ownBombs_.begin(), ownBombs_.end(), lastBombAt_) == ownBombs_.end())
-    ownBombs_.push_back(static_cast<int16_t>(lastBombAt_));
+  auto remember = [&](int cell) {
+    if (std::find(ownBombs_.begin(), ownBombs_.end(), cell) == ownBombs_.end())
+      ownBombs_.push_back(static_cast<int16_t>(cell));
+  };
+  if (lastBombAt_ >= 0 && IsFuse(s.FireMap.bytes[lastBombAt_])) remember(lastBombAt_);
+  FollowKickedBombs(s, me, remember);
 }
 
 // The field with the fuses it has noticed. A beginner notices another's fuse some samples
@@ -617,7 +619,7 @@ Wishes Bot::Decide(const GameState& s, int me) {
   ++samples_;
   MeasureOthers(s, me);
   int cur = Cell(p.X, p.Y);
-  RememberOwnBombs(s);
+  RememberOwnBombs(s, me);
   Grid seen = Seen(s, profile.notice);
   ReadVariant(s, me, seen, now_, withBomb_);
   now_.Run(s.BlockMap, seen);
@@ -723,7 +725,15 @@ bool Bot::WorthBombHere(const GameState& s, int me, const Grid& seen) {
     }
     bool crates = here > kEnemyValue * enemies;
     int pressure = std::min(100, kPressureStart + samples_ / kPressureSamples);
-    if (!crates && !Corners(s, me, kCornered) && !(enemies > 0 && Chance(pressure))) return false;
+    bool aimed = crates || Corners(s, me, kCornered);
+    if (!aimed && !(enemies > 0 && Chance(pressure))) return false;
+    // Near another figure there is hardly ever a way out it could not cut off a sample late,
+    // and two careful bots would circle each other for minutes without a bomb. A short flame
+    // is left in a few steps: a short way the others cannot reach first will do.
+    if (!aimed && OwnReach(s, me) < kColumns && !CanEscape(s, me, cur))
+      return EscapeSteps(s, me, withBomb_,
+                         {.start = cur, .stayFirst = true, .wary = true, .waryMargin = 0}) <=
+             kShortFlameEscape;
   }
   return CanEscape(s, me, cur);
 }

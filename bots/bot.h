@@ -45,12 +45,14 @@ class Bot {
   // it stands still for this sample. `wary`: a cell counts as taken from the sample on in
   // which another figure could have walked there. `moved`: a figure that stands at `movedTo`
   // instead of its cell (-1: nowhere). `nearestOnly`: it only counts the samples to the nearest
-  // cell it can stay on, and leaves `out` as it was.
+  // cell it can stay on, and leaves `out` as it was. `waryMargin`: a cell on a wary way counts
+  // as taken when another figure could walk there up to this many samples after it.
   struct Way {
     int start = -1;
     bool stayFirst = false, wary = false;
     int moved = -1, movedTo = -1;
     bool nearestOnly = false;
+    int waryMargin = 1;
   };
   // Returns the samples to the nearest cell it can stay on, kNoWayOut (1000) with none.
   int Search(const GameState& s, int me, const Forecast& f, Reach& out, const Way& way);
@@ -71,7 +73,7 @@ class Bot {
   bool WorthBombHere(const GameState& s, int me, const Grid& seen);
   int Approach(const GameState& s, int me);
   int Cork(const GameState& s, int me);
-  void RememberOwnBombs(const GameState& s);
+  void RememberOwnBombs(const GameState& s, int me);
   bool InOwnLines(const GameState& s, int cell) const;
   Grid Seen(const GameState& s, int notice);
   Wishes Random(const GameState& s, int me);

@@ -23,8 +23,8 @@ int SlideEnd(const GameState& s, int cell, int arm) {
 
 }  // namespace
 
-void ReadVariant(const GameState& s, int me, Grid& fire, Forecast& now, Forecast& withBomb) {
-  Grid reach;
+void ReadFuses(const GameState& s, Grid& fire, Grid& reach) {
+  reach = Grid{};
   for (int cell = 0; cell < kCells; ++cell) {
     if (IsFuse(s.FireMap.bytes[cell])) reach.bytes[cell] = static_cast<uint8_t>(ReachOf(s, cell));
   }
@@ -36,6 +36,11 @@ void ReadVariant(const GameState& s, int me, Grid& fire, Forecast& now, Forecast
     reach.bytes[end] = reach.bytes[cell];
     fire.bytes[cell] = 0;
   }
+}
+
+void ReadVariant(const GameState& s, int me, Grid& fire, Forecast& now, Forecast& withBomb) {
+  Grid reach;
+  ReadFuses(s, fire, reach);
   now.reach = withBomb.reach = reach;
   now.bombReach = withBomb.bombReach = s.Players[me].FlameReach;
 }

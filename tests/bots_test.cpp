@@ -410,6 +410,44 @@ TEST(Bot, HardBotLaysNoBombWhoseOnlyWayOutAnotherCanReachFirst) {
   }
 }
 
+// Near another figure no way out is safe from it a sample late, so a hard bot never bombed
+// there. With a short flame it bombs once it has a short way out the other cannot reach first.
+TEST(Bot, HardBotWithAShortFlameBombsNearAnotherWhenItCanGetOutFirst) {
+  const std::vector<std::string> room = {
+      "#########", "#.......#", "#.......#", "#.......#", "#########",
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::pair<int, int> me, other;
+    uint8_t reach;  // the bot's flame, cells (0: to the walls)
+    bool bombs;
+  } cases[] = {
+      {"a room, the other two cells along the row", room, {3, 2}, {5, 2}, 2, true},
+      {"the same with a flame to the walls", room, {3, 2}, {5, 2}, 0, false},
+      {"a corridor whose one pocket the other reaches as soon",
+       {"#######", "#.....#", "###.###", "#######"},
+       {2, 1},
+       {4, 1},
+       2,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState s = FieldOf(c.rows, {c.me, c.other});
+    s.Options.Rules = kRulesPowerUps;
+    for (TPlayer& p : s.Players) {
+      p.BombLimit = kStartBombs;
+      p.FlameReach = kStartReach;
+    }
+    s.Players[0].FlameReach = c.reach;
+    Bot bot(Strength::kHard, 5);
+    bool bombed = false;
+    for (int sample = 0; sample < 40; ++sample) bombed = bombed || bot.Think(s, 0).bomb;
+    EXPECT_EQ(bombed, c.bombs);
+  }
+}
+
 TEST(Bot, HardBotStepsIntoTheOnlyWayOutOfAFigureRunningFromAFuse) {
   // The other must leave row 1 through (3,2), just above the bot and safe from the fuse. A bot
   // that only hunts waits where it is for the flames to pass.
@@ -457,6 +495,37 @@ TEST(Bot, EasyBotBombsOnlyWithAWayOutAndRunsFromItsOwnFuseAtOnce) {
       s.FireMap(2, 1) = kFreshFuse;
       EXPECT_TRUE(Moves(bot.Think(s, 0))) << "seed " << seed;
     }
+  }
+}
+
+// An easy bot sees another's fuse late, but one of its own that a kick sent along the corridor
+// it watched go, and runs from its line at once.
+TEST(Bot, EasyBotRunsAtOnceFromItsOwnKickedBomb) {
+  struct Case {
+    const char* name;
+    uint8_t owner;
+    bool allRunAtOnce;
+  } cases[] = {
+      {"its own bomb, kicked", 1, true},
+      {"another's bomb", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ranAtOnce = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      GameState s = FieldOf({"#########", "#.......#", "#########"}, {{3, 1}, {7, 1}});
+      s.Options.Rules = kRulesPowerUps;
+      for (TPlayer& p : s.Players) {
+        p.BombLimit = kStartBombs;
+        p.FlameReach = kStartReach;
+      }
+      s.Players[0].Kick = true;
+      s.FireMap(5, 1) = kFreshFuse - 5 * kFireDrop;
+      s.FireOwner(5, 1) = c.owner;
+      Bot bot(Strength::kEasy, seed);
+      ranAtOnce += bot.Think(s, 0) == Wishes{.left = true};
+    }
+    EXPECT_EQ(ranAtOnce == 30, c.allRunAtOnce) << ranAtOnce << " of 30 seeds ran at once";
   }
 }
 
