@@ -30,6 +30,15 @@ std::vector<uint8_t> WalledStarts() {
 }
 
 struct OptionRules : GameFixture {
+  // Answers that a CPU player holds place 2, and counts the questions.
+  struct CpuAtTwo : PlaceHolders {
+    std::array<bool, kPlayers> CpuPlaces() override {
+      ++asked;
+      return {false, true, false, false};
+    }
+    int asked = 0;
+  } cpuAtTwo;
+
   void SetUp() override {
     dir.Write("Levels/Level1.ptl", WalledStarts());
     StartToMenu();
@@ -280,10 +289,7 @@ TEST_F(OptionRules, MatchWinnerScreenShowsTheRoundTheWinnerAndTheTally) {
 // The winner screen's hints name CPU players as such: with hints on, as with the labels, the
 // round's start asks which places CPU players hold; with neither it asks nothing.
 TEST_F(OptionRules, HintsReadWhichPlacesCpusHold) {
-  struct CpuAtTwo : PlaceHolders {
-    std::array<bool, kPlayers> CpuPlaces() override { return {false, true, false, false}; }
-  } holders;
-  g().placeHolders = &holders;
+  g().placeHolders = &cpuAtTwo;
   for (uint8_t hints : {0, 1}) {
     SCOPED_TRACE(int{hints});
     Round({.Hints = hints});
@@ -292,14 +298,7 @@ TEST_F(OptionRules, HintsReadWhichPlacesCpusHold) {
 }
 
 TEST_F(OptionRules, LabelsTagEveryFigureForTwoSecondsAndMarkThePersons) {
-  struct CpuAtTwo : PlaceHolders {
-    std::array<bool, kPlayers> CpuPlaces() override {
-      ++asked;
-      return {false, true, false, false};
-    }
-    int asked = 0;
-  } holders;
-  g().placeHolders = &holders;
+  g().placeHolders = &cpuAtTwo;
   for (uint8_t labels : {0, 1}) {
     SCOPED_TRACE(int{labels});
     Round({.Labels = labels});
@@ -322,7 +321,7 @@ TEST_F(OptionRules, LabelsTagEveryFigureForTwoSecondsAndMarkThePersons) {
       EXPECT_TRUE(tags.empty());
       EXPECT_TRUE(marks.empty());
       EXPECT_EQ(g().CpuPlaces, (std::array<bool, kPlayers>{}));
-      EXPECT_EQ(holders.asked, 0) << "who holds the places, not even asked";
+      EXPECT_EQ(cpuAtTwo.asked, 0) << "who holds the places, not even asked";
       continue;
     }
     EXPECT_EQ(tags, (std::vector<std::pair<std::string, int>>{

@@ -209,7 +209,9 @@ TEST_F(Overlays, HintsNameTheKeysAndWhoCaughtWhom) {
       for (int i = 0; i < 3; ++i) {
         caught.push_back(hints[i].text);
         EXPECT_EQ(hints[i].x, 16);
-        if (i > 0) EXPECT_GT(hints[i].y, hints[i - 1].y);
+        if (i > 0) {
+          EXPECT_GT(hints[i].y, hints[i - 1].y);
+        }
       }
       EXPECT_LE(hints[2].y + 16, kDisplayHeight) << "the last line fits on the screen";
       EXPECT_EQ(caught, c.caught);

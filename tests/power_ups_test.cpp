@@ -130,7 +130,9 @@ TEST_F(PowerUps, AFlameEndsAtItsReachAndBurnsPowerUpsOnItsWay) {
       EXPECT_EQ(g().PowerUps(20 + d, 14) == kNoPowerUp, c.lit[d - 1] != 0)
           << "power-up at (" << 20 + d << ", 14)";
     }
-    if (c.crateAt) EXPECT_EQ(g().BlockMap(20 + c.crateAt, 14) == 0, c.crateBroken);
+    if (c.crateAt) {
+      EXPECT_EQ(g().BlockMap(20 + c.crateAt, 14) == 0, c.crateBroken);
+    }
   }
 }
 
