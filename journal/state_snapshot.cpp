@@ -1,11 +1,15 @@
 #include "journal/state_snapshot.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <type_traits>
 
 #include "frontend/game_options.h"
 #include "journal/journal_format.h"
+#include "play/explosion.h"
+#include "play/power_ups.h"
 
 namespace tillo {
 namespace {
@@ -308,7 +312,14 @@ bool InRange(const GameState& s) {
   for (const TPlayer& p : s.Players) {
     if (p.X >= kColumns || p.Y >= kRows || p.Joystick.Id >= kPlayers) return false;
   }
-  return true;
+  // Values the rules and the drawing look players, arms and pictures up by.
+  auto all = [](const auto& values, int most) {
+    return std::all_of(std::begin(values), std::end(values),
+                       [most](uint8_t v) { return v <= most; });
+  };
+  return all(s.FireOwner.bytes, kPlayers) && all(s.KilledBy, kPlayers) &&
+         all(s.Slides.bytes, static_cast<int>(std::size(kArms))) &&
+         all(s.PowerUps.bytes, kPowerUpKinds);
 }
 
 // FNV-1a straight over the fields, without a buffer between.

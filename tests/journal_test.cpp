@@ -12,6 +12,7 @@
 #include "journal/replayer.h"
 #include "journal/state_snapshot.h"
 #include "play/editor.h"
+#include "play/power_ups.h"
 #include "recorded_game.h"
 
 namespace tillo::test {
@@ -469,6 +470,33 @@ TEST(StateSnapshot, IsReadFieldByFieldWithDefaultsForWhatItLacks) {
       EXPECT_EQ(loaded.Wins, c.wins);
     } else {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+// A snapshot comes from a file or another machine: values the rules and the drawing look a
+// player, an arm or a picture up by must name one, or the state is refused before anything runs.
+TEST(StateSnapshot, ValuesThatNameAPlayerAnArmOrAPowerUpStayInRange) {
+  struct Case {
+    const char* name;
+    std::function<void(GameState&, uint8_t)> set;
+    uint8_t most;
+  } cases[] = {
+      {"owner of a fire", [](GameState& s, uint8_t v) { s.FireOwner(7, 9) = v; }, kPlayers},
+      {"whose flame took a figure", [](GameState& s, uint8_t v) { s.KilledBy[2] = v; }, kPlayers},
+      {"way a bomb slides", [](GameState& s, uint8_t v) { s.Slides(7, 9) = v; }, 4},
+      {"power-up lying", [](GameState& s, uint8_t v) { s.PowerUps(7, 9) = v; }, kPowerUpKinds},
+  };
+  for (const Case& c : cases) {
+    for (int v : {int{c.most}, c.most + 1, 255}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(v));
+      GameState s;
+      c.set(s, static_cast<uint8_t>(v));
+      GameState loaded;
+      Timers timers;
+      std::string error =
+          LoadState(SaveState(s, Timers{}, kStateFields), kThisLayout, loaded, timers);
+      EXPECT_EQ(error.empty(), v <= c.most) << error;
     }
   }
 }
