@@ -15,6 +15,10 @@ void SetVolume(Sound& sound, const std::string& alias, int volume) {
   sound.mciSendString("Setaudio " + alias + " output volume to " + std::to_string(volume));
 }
 
+int EffectsVolume(const Loudness& loudness) {
+  return loudness.muted ? 0 : 10 * loudness.effects;
+}
+
 }  // namespace
 
 Loudness LoudnessOf(const Game& g) {
@@ -46,15 +50,13 @@ void SetVolumes(Game& g) {
 // The music's full volume is half the device's (500 of 1000), the effects' the whole.
 void SetVolumes(Sound& sound, const Loudness& loudness, bool pickUpOpen) {
   SetVolume(sound, "Musik", loudness.muted ? 0 : 5 * loudness.music);
-  for (const char* alias : kEffects) {
-    SetVolume(sound, alias, loudness.muted ? 0 : 10 * loudness.effects);
-  }
-  if (pickUpOpen) SetVolume(sound, "PickUp", loudness.muted ? 0 : 10 * loudness.effects);
+  for (const char* alias : kEffects) SetVolume(sound, alias, EffectsVolume(loudness));
+  if (pickUpOpen) SetVolume(sound, "PickUp", EffectsVolume(loudness));
 }
 
 void OpenPickUp(Sound& sound, const Loudness& loudness) {
   sound.mciSendString("OPEN Sound/PickUp.mp3 ALIAS PickUp");
-  SetVolume(sound, "PickUp", loudness.muted ? 0 : 10 * loudness.effects);
+  SetVolume(sound, "PickUp", EffectsVolume(loudness));
 }
 
 void CloseSounds(Game& g) {
