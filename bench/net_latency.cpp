@@ -81,21 +81,10 @@ Figures Summary(std::vector<uint64_t> ms) {
   return f;
 }
 
-class Bench : public Session {
+class Bench : public VirtualSession {
  public:
   explicit Bench(Line line) : line_(line) {
     dir.Write("Levels/Level1.ptl", std::vector<uint8_t>(kCells, 0));
-  }
-  // Both machines and the relay one ms on, ENet's clock with them.
-  void Step() {
-    ++nowMs_;
-    // Again before each machine: real time creeps into ENet's clock while one runs.
-    SetNetClock(nowMs_);
-    host.Advance(1);
-    if (relay_) relay_->Pump(nowMs_);
-    SetNetClock(nowMs_);
-    joiner.Advance(1);
-    if (relay_) relay_->Pump(nowMs_);
   }
   // `startMs`: when, in the host's 120 ms sampling cycle, its start button is pressed. That
   // sets the time from each sample to the next frame, which every step waits for.
@@ -108,14 +97,7 @@ class Bench : public Session {
     if (!host.net.host()) return false;
     relay_ = std::make_unique<VirtualRelay>(host.net.host()->Port(), line_, 26);
     Join("127.0.0.1:" + std::to_string(relay_->Port()));
-    for (int i = 0; i < 20000 && !(joiner.net.replay() && host.game.GameScreen == scrPlay &&
-                                   Replayed().GameScreen == scrPlay);
-         ++i) {
-      if (i % 10 == 0) HostKeys();
-      Step();
-    }
-    host.devices.keysDown.clear();
-    if (!joiner.net.replay() || host.game.GameScreen != scrPlay) return false;
+    if (!WalkToRound()) return false;
     // The figures have stood still a moment: their first steps are not what is measured.
     for (int i = 0; i < 500; ++i) Step();
     Presser onHost{host, 0}, onJoiner{joiner, 1};
@@ -173,8 +155,6 @@ class Bench : public Session {
 
  private:
   Line line_;
-  uint64_t nowMs_ = 1000;
-  std::unique_ptr<VirtualRelay> relay_;
   std::vector<uint64_t> hostMs_, joinerMs_;
   int lost_ = 0;
   uint64_t ownCorrections_ = 0, otherCorrections_ = 0;

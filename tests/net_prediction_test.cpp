@@ -19,35 +19,19 @@ int Count(const std::vector<std::string>& sounds, size_t from, const std::string
 }
 
 // A host and a joined machine 100 ms apart, in a round on an open field.
-class PredictedRound : public ::testing::Test, protected Session {
+class PredictedRound : public ::testing::Test, protected VirtualSession {
  protected:
   PredictedRound() { dir.Write("Levels/Level1.ptl", std::vector<uint8_t>(kCells, 0)); }
-  void Step() {
-    ++nowMs_;
-    SetNetClock(nowMs_);
-    host.Advance(1);
-    relay_->Pump(nowMs_);
-    SetNetClock(nowMs_);
-    joiner.Advance(1);
-    relay_->Pump(nowMs_);
-  }
   void StartRound() {
     SetNetClock(nowMs_);
     StartHost(1);
     relay_ = std::make_unique<VirtualRelay>(host.net.host()->Port(), Line{100, 0, 0}, 26);
     Join("127.0.0.1:" + std::to_string(relay_->Port()));
-    ASSERT_NO_FATAL_FAILURE(WalkToRound());
+    ASSERT_NO_FATAL_FAILURE(WalkToRoundAndStand());
   }
-  // The host walks through its menus until both machines show a round; its figures stand a
-  // moment.
-  void WalkToRound() {
-    for (int i = 0; i < 20000 && !(joiner.net.replay() && host.game.GameScreen == scrPlay &&
-                                   Replayed().GameScreen == scrPlay);
-         ++i) {
-      if (i % 10 == 0) HostKeys();
-      Step();
-    }
-    host.devices.keysDown.clear();
+  // Both machines show a round, its figures having stood a moment.
+  void WalkToRoundAndStand() {
+    WalkToRound();
     ASSERT_NE(joiner.net.replay(), nullptr);
     ASSERT_EQ(host.game.GameScreen, scrPlay);
     for (int i = 0; i < 500; ++i) Step();
@@ -84,9 +68,6 @@ class PredictedRound : public ::testing::Test, protected Session {
   // The first key set's walking keys, on both machines.
   int Left() const { return joiner.game.Players[0].Keys[0]; }
   int Right() const { return host.game.Players[0].Keys[1]; }
-
-  uint64_t nowMs_ = 1000;
-  std::unique_ptr<VirtualRelay> relay_;
 };
 
 TEST_F(PredictedRound, TheJoinedFigureStepsOnTheJoinedScreenBeforeTheHostHasTheKey) {
@@ -115,7 +96,7 @@ TEST_F(PredictedRound, AMachineJoinedDuringARoundPredictsItsFigureFromTheNextRou
   }
   host.devices.keysDown.clear();
   Join("127.0.0.1:" + std::to_string(relay_->Port()));
-  ASSERT_NO_FATAL_FAILURE(WalkToRound());
+  ASSERT_NO_FATAL_FAILURE(WalkToRoundAndStand());
   const int startX = host.game.Players[1].X;
   for (int press = 0; press < 3; ++press) {
     EXPECT_EQ(WalkLeft(), 1000) << "a figure the host does not walk stood still";
@@ -126,7 +107,7 @@ TEST_F(PredictedRound, AMachineJoinedDuringARoundPredictsItsFigureFromTheNextRou
   host.devices.KeyDown(VK_ESCAPE);
   host.net.OnKeyDown(VK_ESCAPE);
   host.devices.KeyUp(VK_ESCAPE);
-  ASSERT_NO_FATAL_FAILURE(WalkToRound());
+  ASSERT_NO_FATAL_FAILURE(WalkToRoundAndStand());
   const int nextStartX = host.game.Players[1].X;
   EXPECT_LE(WalkLeft(), 120 + 40 + 10);
   EXPECT_EQ(host.game.Players[1].X, nextStartX) << "the host has not had the key yet";

@@ -11,9 +11,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
+
+#include "net/net_clock.h"
+#include "net_machines.h"
 
 namespace tillo::test {
 
@@ -99,6 +103,37 @@ class VirtualRelay {
   std::map<std::pair<uint64_t, uint64_t>, Datagram> held_;  // by due time, then arrival
   uint64_t sequence_ = 0;
   int toHost_ = 0;  // datagrams to the host so far
+};
+
+// A host and a joined machine on one virtual clock, ENet's with them, through a relay on that
+// clock once `relay_` is set.
+struct VirtualSession : Session {
+  // Both machines and the relay one ms on.
+  void Step() {
+    ++nowMs_;
+    // Again before each machine: real time creeps into ENet's clock while one runs.
+    SetNetClock(nowMs_);
+    host.Advance(1);
+    if (relay_) relay_->Pump(nowMs_);
+    SetNetClock(nowMs_);
+    joiner.Advance(1);
+    if (relay_) relay_->Pump(nowMs_);
+  }
+  // The host walks through its menus until both machines show a round (at most 20 s), then lets
+  // its keys go; whether both do.
+  bool WalkToRound() {
+    for (int i = 0; i < 20000 && !(joiner.net.replay() && host.game.GameScreen == scrPlay &&
+                                   Replayed().GameScreen == scrPlay);
+         ++i) {
+      if (i % 10 == 0) HostKeys();
+      Step();
+    }
+    host.devices.keysDown.clear();
+    return joiner.net.replay() && host.game.GameScreen == scrPlay;
+  }
+
+  uint64_t nowMs_ = 1000;
+  std::unique_ptr<VirtualRelay> relay_;
 };
 
 }  // namespace tillo::test
