@@ -95,6 +95,10 @@ bool NoPlayersKey(const Game& g, uint16_t key) {
 
 }  // namespace
 
+bool IsMuteKey(const Game& g, uint16_t key) {
+  return key == kKeyM && NoPlayersKey(g, key);
+}
+
 void FormKeyDown(Game& g, uint16_t key) {
   if (g.EditorMode) {
     EditorKeyDown(g, key);
@@ -104,7 +108,7 @@ void FormKeyDown(Game& g, uint16_t key) {
              (key == VK_PAUSE || (key == kKeyP && NoPlayersKey(g, key)))) {
     g.Paused = !g.Paused;
   }
-  if (key == kKeyM && g.GameScreen != scrSettings && NoPlayersKey(g, key)) {
+  if (g.GameScreen != scrSettings && IsMuteKey(g, key)) {
     g.Muted = !g.Muted;
     SetVolumes(g);
   }

@@ -27,18 +27,6 @@ constexpr uint64_t kNewsMs = 4000;
 constexpr int kNewsLeft = 8, kNewsTop = 440;
 constexpr int kPlacesLeft = 112, kPlacesTop = 300;
 constexpr size_t kHolderChars = 8;  // a machine's name under its figure, 32 px apart
-constexpr uint16_t kKeyM = 'M';
-
-// M mutes only where no player's keys use it, as in the game itself.
-bool PlayersKey(const Game& g, uint16_t key) {
-  for (const TPlayer& p : g.Players) {
-    for (uint16_t k : p.Keys) {
-      if (k == key) return true;
-    }
-  }
-  return false;
-}
-
 const char* const kModeNames[] = {"local", "host", "join", "watch"};
 
 // The row's lines of tillo.ini as a first run has them; a row left so writes none.
@@ -233,7 +221,7 @@ void NetSession::OnKeyDown(uint16_t virtualKey) {
     // next sample sooner.
     if (virtualKey == VK_ESCAPE) return Leave(NetWhy::None);
     if (!replay_) return next().OnKeyDown(virtualKey);
-    if (virtualKey == kKeyM && !PlayersKey(game_, virtualKey)) {
+    if (IsMuteKey(game_, virtualKey)) {
       muted_ = !muted_;
       SetVolumes(real_.sound, OwnLoudness(), true);
     }

@@ -45,4 +45,7 @@ struct Game : GameState, FormEvents {
 // The window's key-down event: editor keys, Escape back to the menu, the settings key capture.
 void FormKeyDown(Game& g, uint16_t key);
 
+// Whether the key switches this machine's sound on or off (M, unless a player's key is M).
+bool IsMuteKey(const Game& g, uint16_t key);
+
 }  // namespace tillo
