@@ -93,7 +93,6 @@ void Play(const std::string& folder, Task& task, int rounds, int session, uint32
         folder, seats, seed * 7919u + static_cast<uint32_t>(task.level * 100003 + first), rules);
     for (int r = first; r < std::min(rounds, first + session); ++r) {
       tillo::RoundResult res = play.PlayRound(task.level, limit);
-      if (res.blameLost) std::fprintf(stderr, "arena: self-kill count unsure in a round\n");
       ++t.rounds;
       t.totalSeconds += res.seconds;
       t.longest = std::max(t.longest, res.seconds);

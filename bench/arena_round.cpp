@@ -9,7 +9,6 @@
 #include "journal/replayer.h"
 #include "levels/level_files.h"
 #include "platform/file_io.h"
-#include "play/explosion.h"
 #include "play/input.h"
 #include "play/rounds.h"
 #include "scripted_person.h"
@@ -68,58 +67,6 @@ class QuietMachine : public Form, public Keyboard, public Joysticks, public Syst
   std::string folder_;
   uint32_t seed_;
   Timers timers_;
-};
-
-// Whose bomb lit each flame: a shadow of the game's countdown tick that carries, along each
-// chain, the owner of the bomb whose own fuse ran out. A death in a flame of a chain its own
-// bomb started counts as a self-kill; a bomb set off early by another's flame is the other's.
-struct Blame {
-  std::array<uint8_t, kCells> bombOwner{}, flameOwners{};
-  Grid blocks, fire;
-
-  void AfterFrame(const Grid& before, const Game& g) {
-    for (int i = 0; i < kCells; ++i) {
-      if (before.bytes[i] != 0 || !IsFuse(g.FireMap.bytes[i])) continue;
-      for (int p = 0; p <= g.LastPlayer; ++p) {
-        if (g.Players[p].X * kRows + g.Players[p].Y == i) bombOwner[i] = uint8_t(1u << p);
-      }
-    }
-  }
-
-  // The game's explosion, with each flame's owners beside it.
-  void Explode(int x, int y, uint8_t owners) {
-    if (fire(x, y) != kIgnition) return;
-    if (owners == 0) owners = bombOwner[x * kRows + y];
-    bombOwner[x * kRows + y] = 0;
-    auto light = [&](int cell, uint8_t piece) {
-      fire.bytes[cell] = piece;
-      flameOwners[cell] = owners;
-    };
-    auto fireAt = [&](int cell) {
-      uint8_t& f = fire.bytes[cell];
-      if (f == 0) return false;
-      if (IsFuse(f)) {
-        f = kIgnition;
-        Explode(cell / kRows, cell % kRows, owners);
-      }
-      return true;
-    };
-    light(x * kRows + y, kCentre);
-    for (const Arm& a : kArms) RunArm(blocks, x, y, a, 0, fireAt, light);
-  }
-
-  void BeforeBombTick(const Game& g) {
-    blocks = g.BlockMap;
-    fire = g.FireMap;
-    for (int x = 0; x < kColumns; ++x) {
-      for (int y = 0; y < kRows; ++y) {
-        uint8_t& v = fire(x, y);
-        if (v == 0) continue;
-        v = v < kFireDrop ? 0 : v - kFireDrop;
-        if (!IsFuse(v)) Explode(x, y, 0);
-      }
-    }
-  }
 };
 
 }  // namespace
@@ -200,7 +147,6 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
   Game& game = p.game;
   p.ToRound(level);
   RoundResult result;
-  Blame blame;
   uint64_t start = p.machine.nowMs, limit = start + static_cast<uint64_t>(limitSeconds * 1000);
   Timers& timers = p.machine.timers();
   for (auto& person : p.persons) {
@@ -212,10 +158,8 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
     p.machine.nowMs = *due;
     std::optional<TimerId> id = timers.TakeDue(p.machine.nowMs);
     if (!id) continue;
-    Grid before = game.FireMap;
     std::array<bool, kPlayers> dead{};
     for (int i = 0; i < kPlayers; ++i) dead[i] = game.Players[i].Dead;
-    if (*id == TimerId::BombenTimer) blame.BeforeBombTick(game);
     if (*id == TimerId::SchrittTimer && beforeSample) beforeSample(game);
     if (*id == TimerId::SchrittTimer) {
       for (size_t i = 0; i < p.players; ++i) {
@@ -224,24 +168,17 @@ RoundResult ArenaSession::PlayRound(int level, double limitSeconds,
       }
     }
     p.built.events().OnTimer(*id);
-    // The runner's shadow knows neither flame lengths nor kicks: with power-ups the game's own
-    // record of whose flame took a figure counts instead.
-    const bool powerUps = game.Options.Rules != 0;
-    if (*id == TimerId::BombenTimer && !powerUps && blame.fire != game.FireMap)
-      result.blameLost = true;
     if (*id == TimerId::SchrittTimer) ++result.samples;
     if (*id != TimerId::FrameTimer) continue;
     for (auto& person : p.persons) {
       if (person) person->See(game, p.machine.nowMs);
     }
-    blame.AfterFrame(before, game);
     for (size_t i = 0; i < p.players; ++i) {
       const TPlayer& player = game.Players[i];
       if (dead[i] || !player.Dead) continue;
       result.died[i] = true;
       result.diedAt[i] = static_cast<double>(p.machine.nowMs - start) / 1000.0;
-      result.selfKill[i] = powerUps ? game.KilledBy[i] == i + 1
-                                    : (blame.flameOwners[player.X * kRows + player.Y] >> i) & 1;
+      result.selfKill[i] = game.KilledBy[i] == i + 1;
     }
   }
   result.finished = game.GameScreen == scrWinner;

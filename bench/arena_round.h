@@ -20,10 +20,9 @@ struct RoundResult {
   int winner = 0;         // seat number from 1, 0: nobody survived or the time ran out
   bool finished = false;  // false: still going at the time limit
   double seconds = 0;     // game time from the start to the winner screen
-  std::array<bool, kPlayers> died{}, selfKill{};
+  std::array<bool, kPlayers> died{}, selfKill{};  // self-kill: its own flame, as the game records
   std::array<double, kPlayers> diedAt{};  // game seconds from the start, for those who died
   uint64_t samples = 0;                   // input samples the bots thought through
-  bool blameLost = false;  // the runner's copy of the countdown differed from the game's
 };
 
 class ArenaSession {
