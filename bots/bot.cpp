@@ -118,6 +118,19 @@ constexpr int kCorkReach = 4;
 // Samples a shelter next to another living figure counts as further away.
 constexpr int kCrowdedShelter = 3;
 
+// Whether the cells share a row or a column with no block between them.
+bool InOpenLine(const GameState& s, int a, int b) {
+  int ac = a / kRows, ar = a % kRows, bc = b / kRows, br = b % kRows;
+  if (ac != bc && ar != br) return false;
+  for (int i = std::min(ac, bc) + 1; i < std::max(ac, bc); ++i) {
+    if ((s.BlockMap(i, ar) & 127) != 0) return false;
+  }
+  for (int i = std::min(ar, br) + 1; i < std::max(ar, br); ++i) {
+    if ((s.BlockMap(ac, i) & 127) != 0) return false;
+  }
+  return true;
+}
+
 bool NextToOther(const GameState& s, int me, int cell) {
   int c = cell / kRows, r = cell % kRows;
   for (int i = 0; i <= s.LastPlayer; ++i) {
@@ -557,18 +570,8 @@ void Bot::MeasureOthers(const GameState& s, int me) {
 // Whether `cell` burns now or lies in the line of a fuse it laid itself.
 bool Bot::InOwnLines(const GameState& s, int cell) const {
   if (IsFlame(s.FireMap.bytes[cell])) return true;
-  int c = cell / kRows, r = cell % kRows;
-  for (int16_t bomb : ownBombs_) {
-    int bc = bomb / kRows, br = bomb % kRows;
-    if (bc != c && br != r) continue;
-    bool open = true;  // no block between them
-    for (int i = std::min(bc, c) + 1; i < std::max(bc, c); ++i)
-      open &= (s.BlockMap(i, r) & 127) == 0;
-    for (int i = std::min(br, r) + 1; i < std::max(br, r); ++i)
-      open &= (s.BlockMap(c, i) & 127) == 0;
-    if (open) return true;
-  }
-  return false;
+  return std::any_of(ownBombs_.begin(), ownBombs_.end(),
+                     [&](int16_t bomb) { return InOpenLine(s, bomb, cell); });
 }
 
 // Fuses it laid itself: it knows where it pressed the bomb key, and watched a kicked one go.
@@ -584,7 +587,8 @@ void Bot::RememberOwnBombs(const GameState& s, int me) {
 
 // The field with the fuses it has noticed. A beginner notices another's fuse some samples
 // late; until then it neither runs from it nor counts it when it looks for the way out from a
-// bomb of its own.
+// bomb of its own. It does watch the lines of its own bombs, where another's fuse would set
+// its bomb off early.
 Grid Bot::Seen(const GameState& s, int notice) {
   Grid seen = s.FireMap;
   if (notice >= 100) return seen;
@@ -593,7 +597,9 @@ Grid Bot::Seen(const GameState& s, int notice) {
     return std::find(cells.begin(), cells.end(), cell) != cells.end();
   };
   for (int i = 0; i < kCells; ++i) {
-    if (!IsFuse(s.FireMap.bytes[i]) || known(ownBombs_, i) || known(noticed_, i)) continue;
+    if (!IsFuse(s.FireMap.bytes[i]) || known(ownBombs_, i) || known(noticed_, i) ||
+        InOwnLines(s, i))
+      continue;
     if (Chance(notice)) {
       noticed_.push_back(static_cast<int16_t>(i));
     } else {
@@ -708,12 +714,21 @@ int Bot::Trap(const GameState& s, int me) {
   return -1;
 }
 
-// Whether a bomb on its cell does something (bombValues_) and leaves it a way out.
-bool Bot::WorthBombHere(const GameState& s, int me, const Grid& seen) {
+// Whether a bomb on its cell does something (bombValues_) and leaves it a way out. `seen` gains
+// the fuses it notices down the bomb's lines.
+bool Bot::WorthBombHere(const GameState& s, int me, Grid& seen) {
   const TPlayer& p = s.Players[me];
   int cur = Cell(p.X, p.Y);
   int here = bombValues_[cur];
   if (here <= 0 || !MayLayBomb(s, me)) return false;
+  // Before it lays a bomb it looks down that bomb's lines and notices any fuse there, which
+  // would set its bomb off early.
+  for (int i = 0; i < kCells; ++i) {
+    if (IsFuse(s.FireMap.bytes[i]) && seen.bytes[i] == 0 && InOpenLine(s, cur, i)) {
+      noticed_.push_back(static_cast<int16_t>(i));
+      seen.bytes[i] = s.FireMap.bytes[i];
+    }
+  }
   withBomb_.Run(s.BlockMap, seen, cur);
   if (ProfileOf(strength_).readsTraps) {
     // A bomb for a figure that can walk away is wasted, unless it breaks crates; but the

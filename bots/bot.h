@@ -70,7 +70,7 @@ class Bot {
   Wishes Decide(const GameState& s, int me);
   Wishes Flee(const GameState& s, int me);
   int Trap(const GameState& s, int me);
-  bool WorthBombHere(const GameState& s, int me, const Grid& seen);
+  bool WorthBombHere(const GameState& s, int me, Grid& seen);
   int Approach(const GameState& s, int me);
   int Cork(const GameState& s, int me);
   void RememberOwnBombs(const GameState& s, int me);

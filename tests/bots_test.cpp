@@ -549,6 +549,65 @@ TEST(Bot, EasyBotNoticesAnothersFuseLate) {
   }
 }
 
+// A beginner who is slow to see others' fuses still looks down the lines of its own bombs and
+// of the one it is about to lay, where another's fuse would set its bomb off early.
+TEST(Bot, EasyBotSeesAnothersFuseInItsBombsLinesAtOnce) {
+  // Beside the crate at (1,1) a bomb's way out is 5 samples long, along row 1 and down column 6.
+  // Another's fuse at (2,3) goes off in 2 samples: down column 2 it would set the bomb off then.
+  struct LayCase {
+    const char* name;
+    const char* row2;
+    int fewest, most;  // of 30 seeds that lay a bomb at the first sample
+  } layCases[] = {
+      {"the fuse down the bomb's column", "##.###.##", 0, 0},
+      {"the fuse behind a wall", "######.##", 20, 30},
+  };
+  for (const LayCase& c : layCases) {
+    SCOPED_TRACE(c.name);
+    int bombs = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      Bot bot(Strength::kEasy, seed);
+      bombs += bot.Think(FieldOf({"#########", "#x.....##", c.row2, "##.###.#.", "#########"},
+                                 {{2, 1}, {8, 3}}, {{2, 3, kFreshFuse - 23 * kFireDrop}}),
+                         0)
+                   .bomb;
+    }
+    EXPECT_GE(bombs, c.fewest);
+    EXPECT_LE(bombs, c.most);
+  }
+
+  // Another's fresh fuse at (5,1) whose flame reaches along row 1; the way out is down at
+  // (1,2). A fuse of its own at (5,2), beside the other's, makes it run at once.
+  struct RunCase {
+    const char* name;
+    const char* row2;
+    int ownRow;        // its own fuse in column 5
+    int fewest, most;  // of 30 seeds that run at once
+  } runCases[] = {
+      {"its own fuse in line with the other's", "#.###.#", 2, 30, 30},
+      {"its own fuse behind a wall", "#.#####", 3, 0, 9},
+  };
+  for (const RunCase& c : runCases) {
+    SCOPED_TRACE(c.name);
+    int ranAtOnce = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      GameState s = FieldOf({"#######", "#.....#", c.row2, "#.#.#.#", "#######"},
+                            {{2, 1}, {3, 3}}, {{5, 1, kFreshFuse}, {5, c.ownRow, kFreshFuse}});
+      s.Options.Rules = kRulesPowerUps;
+      for (TPlayer& p : s.Players) {
+        p.BombLimit = kStartBombs;
+        p.FlameReach = 5;
+      }
+      s.FireOwner(5, 1) = 2;
+      s.FireOwner(5, c.ownRow) = 1;
+      Bot bot(Strength::kEasy, seed);
+      ranAtOnce += Moves(bot.Think(s, 0));
+    }
+    EXPECT_GE(ranAtOnce, c.fewest);
+    EXPECT_LE(ranAtOnce, c.most);
+  }
+}
+
 TEST(Bot, EasyAndNormalStrollIntoAnothersLinesButNeverIntoTheirOwn) {
   // At (2,2): up, row 1 burns from another's fuse at (5,1); right, column 3 from its own at
   // (3,4), laid beside the crate at (3,5); left is safe. The other figure stands walled in.

@@ -81,8 +81,8 @@ def test():
         confirm(s)
         s.wait_screen(is_play, 10, "the round of four CPUs")
         began = time.monotonic()
-        # Easy CPUs play slow: in the arena, 600 rounds of four of them on level 1 lasted 51 s
-        # on average and up to 131 s, so the wait covers the long ones with room to spare.
+        # Easy CPUs play slow: in the arena, 600 rounds of four of them on level 1 lasted 55 s
+        # on average and up to 129 s, so the wait covers the long ones with room to spare.
         winner = s.wait_screen(is_winner, 240, "the winner screen of the four CPUs' round")
         s.log("the four CPUs' round lasted about %.0f s" % (time.monotonic() - began))
         s.save_shot(winner, "winner-cpus")
