@@ -585,28 +585,35 @@ void Bot::RememberOwnBombs(const GameState& s, int me) {
   FollowKickedBombs(s, me, remember);
 }
 
-// The field with the fuses it has noticed. A beginner notices another's fuse some samples
-// late; until then it neither runs from it nor counts it when it looks for the way out from a
-// bomb of its own. It does watch the lines of its own bombs, where another's fuse would set
-// its bomb off early.
-Grid Bot::Seen(const GameState& s, int notice) {
-  Grid seen = s.FireMap;
-  if (notice >= 100) return seen;
-  std::erase_if(noticed_, [&](int16_t cell) { return !IsFuse(s.FireMap.bytes[cell]); });
-  auto known = [](const std::vector<int16_t>& cells, int cell) {
+// Whether it knows of the fuse at `cell`: its own, one it has noticed, or one in the lines of
+// its own bombs, which it watches (another's fuse there would set its bomb off early).
+bool Bot::Knows(const GameState& s, int cell) const {
+  auto in = [cell](const std::vector<int16_t>& cells) {
     return std::find(cells.begin(), cells.end(), cell) != cells.end();
   };
+  return in(ownBombs_) || in(noticed_) || InOwnLines(s, cell);
+}
+
+// The field with the fuses it knows of.
+Grid Bot::FieldAsKnown(const GameState& s) const {
+  Grid seen = s.FireMap;
   for (int i = 0; i < kCells; ++i) {
-    if (!IsFuse(s.FireMap.bytes[i]) || known(ownBombs_, i) || known(noticed_, i) ||
-        InOwnLines(s, i))
-      continue;
-    if (Chance(notice)) {
-      noticed_.push_back(static_cast<int16_t>(i));
-    } else {
-      seen.bytes[i] = 0;
-    }
+    if (IsFuse(seen.bytes[i]) && !Knows(s, i)) seen.bytes[i] = 0;
   }
   return seen;
+}
+
+// The field with the fuses it has noticed. A beginner notices another's fuse some samples
+// late; until then it neither runs from it nor counts it when it looks for the way out from a
+// bomb of its own.
+Grid Bot::Seen(const GameState& s, int notice) {
+  if (notice >= 100) return s.FireMap;
+  std::erase_if(noticed_, [&](int16_t cell) { return !IsFuse(s.FireMap.bytes[cell]); });
+  for (int i = 0; i < kCells; ++i) {
+    if (IsFuse(s.FireMap.bytes[i]) && !Knows(s, i) && Chance(notice))
+      noticed_.push_back(static_cast<int16_t>(i));
+  }
+  return FieldAsKnown(s);
 }
 
 Wishes Bot::Think(const GameState& s, int me) {
@@ -721,12 +728,19 @@ bool Bot::WorthBombHere(const GameState& s, int me, Grid& seen) {
   int cur = Cell(p.X, p.Y);
   int here = bombValues_[cur];
   if (here <= 0 || !MayLayBomb(s, me)) return false;
-  // Before it lays a bomb it looks down that bomb's lines and notices any fuse there, which
-  // would set its bomb off early.
-  for (int i = 0; i < kCells; ++i) {
-    if (IsFuse(s.FireMap.bytes[i]) && seen.bytes[i] == 0 && InOpenLine(s, cur, i)) {
-      noticed_.push_back(static_cast<int16_t>(i));
-      seen.bytes[i] = s.FireMap.bytes[i];
+  // A beginner, before it lays a bomb, looks down that bomb's lines and notices any fuse there,
+  // which would set its bomb off early.
+  if (ProfileOf(strength_).notice < 100) {
+    bool noticed = false;
+    for (int i = 0; i < kCells; ++i) {
+      if (IsFuse(s.FireMap.bytes[i]) && !Knows(s, i) && InOpenLine(s, cur, i)) {
+        noticed_.push_back(static_cast<int16_t>(i));
+        noticed = true;
+      }
+    }
+    if (noticed) {
+      seen = FieldAsKnown(s);
+      ReadVariant(s, me, seen, now_, withBomb_);
     }
   }
   withBomb_.Run(s.BlockMap, seen, cur);

@@ -75,6 +75,8 @@ class Bot {
   int Cork(const GameState& s, int me);
   void RememberOwnBombs(const GameState& s, int me);
   bool InOwnLines(const GameState& s, int cell) const;
+  bool Knows(const GameState& s, int cell) const;
+  Grid FieldAsKnown(const GameState& s) const;
   Grid Seen(const GameState& s, int notice);
   Wishes Random(const GameState& s, int me);
   void MeasureOthers(const GameState& s, int me);

@@ -608,6 +608,33 @@ TEST(Bot, EasyBotSeesAnothersFuseInItsBombsLinesAtOnce) {
   }
 }
 
+// A sliding bomb counts once, on the cell where it comes to rest, also when a bot looks down
+// the lines of the bomb it would lay.
+TEST(Bot, ABombBesideASlidingOneReckonsWithItWhereItComesToRest) {
+  // Another's bomb at (2,3), 2 samples from going off, slides right to (6,3). Were it taken to
+  // stay, its flame would come up column 2 and set off a bomb laid by the crate at (1,1) before
+  // the bot got out of reach along row 1.
+  for (Strength strength : {Strength::kEasy, Strength::kNormal, Strength::kHard}) {
+    SCOPED_TRACE(StrengthName(strength));
+    int bombs = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      GameState s =
+          FieldOf({"#########", "#x......#", "##.######", "##.....##", "#########", "#.#######"},
+                  {{2, 1}, {1, 5}}, {{2, 3, kFreshFuse - 23 * kFireDrop}});
+      s.Options.Rules = kRulesPowerUps;
+      for (TPlayer& p : s.Players) {
+        p.BombLimit = kStartBombs;
+        p.FlameReach = kStartReach;
+      }
+      s.FireOwner(2, 3) = 2;
+      s.Slides(2, 3) = 2;  // right
+      Bot bot(strength, seed);
+      bombs += bot.Think(s, 0).bomb;
+    }
+    EXPECT_GE(bombs, 20);
+  }
+}
+
 TEST(Bot, EasyAndNormalStrollIntoAnothersLinesButNeverIntoTheirOwn) {
   // At (2,2): up, row 1 burns from another's fuse at (5,1); right, column 3 from its own at
   // (3,4), laid beside the crate at (3,5); left is safe. The other figure stands walled in.
