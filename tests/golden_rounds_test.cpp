@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "frame_digest.h"
@@ -347,28 +348,63 @@ TEST(GoldenRounds, PicturesAndSoundsAsRecorded) {
   if (folder) GTEST_SKIP() << "pictures and sounds written to " << folder;
 }
 
-// A round's frame and countdown ticks depend on nothing but the state: each one, run again on a
-// copy of the state saved before it, gives the state the replay reached (with its pictures and
-// sounds), and a second run from the same copy gives it too. A rule that kept something of its
-// own between calls, or drawing that changed the state, would part them.
+// A replay that keeps its answers to the key reads of the event it delivers.
+class KeyReadsKept : public Replayer {
+ public:
+  using Replayer::Replayer;
+  int16_t GetKeyState(int virtualKey) override {
+    int16_t state = Replayer::GetKeyState(virtualKey);
+    reads.push_back(state);
+    return state;
+  }
+  std::vector<int16_t> reads;
+};
+
+// The readings of a sample in a round from its key reads, the five keys of each player in turn,
+// when that is all it read: none while the round is held, and no joystick to poll.
+std::optional<Readings> KeyboardReadings(const GameState& s, const std::vector<int16_t>& reads) {
+  const int players = s.LastPlayer + 1;
+  if (reads.size() != static_cast<size_t>(players * kKeysPerPlayer)) return std::nullopt;
+  Readings readings;
+  for (int i = 0; i < players; ++i) {
+    if (s.Players[i].Joystick.Present) return std::nullopt;
+    readings[i].joystick = s.Players[i].Joystick;
+    for (int k = 0; k < kKeysPerPlayer; ++k)
+      readings[i].keys[k] = (reads[i * kKeysPerPlayer + k] & 0x8000) != 0;
+  }
+  return readings;
+}
+
+// A round's frame and countdown ticks depend on nothing but the state, and its samples on the
+// state and the keys read: each one, run again on a copy of the state saved before it (a
+// sample with what the replay's keys answered), gives the state the replay reached (with its
+// pictures and sounds), and a second run from the same copy gives it too. A rule that kept
+// something of its own between calls, or drawing that changed the state, would part them.
+// Samples of rounds with a joystick are left out: their polls are not kept.
 TEST(GoldenRounds, EveryRoundTickRunsAgainFromItsSavedStateAlike) {
   for (const std::string& name : Goldens()) {
     std::vector<uint8_t> journal = FileBytes(GoldenPath(name + ".tlj"));
     NullOutputs nothing;
-    Replayer replay(journal, nothing.outputs());
+    KeyReadsKept replay(journal, nothing.outputs());
     ASSERT_TRUE(replay.Begin()) << name << ": " << replay.error();
-    int checked = 0;
-    for (GameState saved = replay.game(); replay.Step(); saved = replay.game()) {
+    int checked = 0, samples = 0;
+    for (GameState saved = replay.game(); replay.reads.clear(), replay.Step();
+         saved = replay.game()) {
       std::optional<TimerId> tick = replay.LastTick();
-      if (!InRound(saved) || !tick || *tick == TimerId::SchrittTimer ||
-          *tick == TimerId::IntroTimer)
-        continue;
+      if (!InRound(saved) || !tick || *tick == TimerId::IntroTimer) continue;
+      std::optional<Readings> readings;
+      if (*tick == TimerId::SchrittTimer) {
+        readings = KeyboardReadings(saved, replay.reads);
+        if (saved.GameScreen != scrPlay || !readings) continue;
+      }
       uint64_t hashes[2];
       for (uint64_t& hash : hashes) {
         GameState again = saved;
         Cues cues;
         if (*tick == TimerId::FrameTimer) {
           SimulateFrame(again, cues);
+        } else if (*tick == TimerId::SchrittTimer) {
+          SampleWishes(again, *readings);
         } else {
           CountDown(again, cues);
         }
@@ -377,10 +413,14 @@ TEST(GoldenRounds, EveryRoundTickRunsAgainFromItsSavedStateAlike) {
       ASSERT_EQ(hashes[0], StateHash(replay.game())) << name << ", event " << replay.Events();
       ASSERT_EQ(hashes[1], hashes[0]) << name << ", event " << replay.Events();
       ++checked;
+      samples += *tick == TimerId::SchrittTimer;
     }
     EXPECT_EQ(replay.error(), "") << name;
     if (!name.ends_with("editor")) {
       EXPECT_GT(checked, 50) << name;  // a won round: 85 ticks
+    }
+    if (!name.ends_with("editor") && !name.ends_with("joystick_round")) {
+      EXPECT_GT(samples, 5) << name;
     }
   }
 }
